@@ -1,0 +1,67 @@
+#pragma once
+
+#include "shell/BaseOperations.h"
+#include "store/CatalogueBase.h"
+#include "store/Settings.h"
+
+#include <QObject>
+#include <memory>
+
+class Clock;
+class Dialogs;
+class EntryWindow;
+class LoanWindow;
+class MainWindow;
+class PrintWindow;
+
+// The program's state and windows, and the connections from every control to its operation.
+class App : public QObject
+{
+    Q_OBJECT
+public:
+    App(Dialogs& dialogs, Clock& clock, const QString& settingsPath = QStringLiteral("config.txt"));
+    ~App() override;
+
+    // Builds the entry, main, print and loan windows in this order, each hidden right after it is built,
+    // and connects their controls.
+    void buildWindows();
+
+    CatalogueBase& base() { return m_base; }
+    Settings& settings() { return m_settings; }
+    Dialogs& dialogs() { return m_dialogs; }
+    Clock& clock() { return m_clock; }
+    BaseOperations& baseOperations() { return m_baseOperations; }
+    MainWindow& mainWindow() { return *m_main; }
+    EntryWindow& entryWindow() { return *m_entry; }
+    PrintWindow& printWindow() { return *m_print; }
+    LoanWindow& loanWindow() { return *m_loan; }
+
+    // Base path label, bases folder label, base name line and version line.
+    void showBaseLabels();
+    void showBasesList(const QList<BaseEntry>& entries);
+    // Every list and count of the main window and the entry window's choice lists.
+    void refreshAllLists();
+    void refreshLoans();
+
+    // Ends the program: leaves the event loop when it runs; start-up checks ended().
+    void endProgram();
+    bool ended() const { return m_ended; }
+
+private:
+    void connectMainWindow();
+    void connectEntryWindow();
+    void connectPrintWindow();
+    std::optional<BaseEntry> selectedBase() const;
+
+    Dialogs& m_dialogs;
+    Clock& m_clock;
+    CatalogueBase m_base;
+    Settings m_settings;
+    BaseOperations m_baseOperations;
+    std::unique_ptr<EntryWindow> m_entry;
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<PrintWindow> m_print;
+    std::unique_ptr<LoanWindow> m_loan;
+    bool m_ended = false;
+    bool m_fillingBasesList = false;
+};

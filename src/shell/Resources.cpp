@@ -1,0 +1,103 @@
+#include "shell/Resources.h"
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <array>
+
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace Resources {
+namespace {
+
+struct FontSpec
+{
+    const char* family;
+    int points;
+    bool bold;
+    bool italic;
+};
+
+const FontSpec fontSpecs[fontCount] = {
+    {"Lucida Grande", 13, true, false},    {"Lucida Bright", 14, false, true},  {"Lucida Grande", 24, true, false},
+    {"Times New Roman", 12, false, true},   {"Times New Roman", 13, false, false}, {"Times New Roman", 13, false, true},
+    {"Lucida Grande", 12, false, false},   {"Times New Roman", 12, false, false}, {"Times New Roman", 14, true, false},
+    {"Times New Roman", 18, false, true},  {"Times New Roman", 10, false, true},  {"Lucida Grande", 14, true, false},
+};
+
+struct Store
+{
+    bool loaded = false;
+    std::array<QImage, pictureCount + 1> originals;
+    std::array<QPixmap, pictureCount + 1> pictures;
+    std::array<QFont, fontCount> fonts;
+};
+
+Store& store()
+{
+    static Store s;
+    return s;
+}
+
+QString pictureFile(int number)
+{
+    const char* ext = number >= 38 ? "jpg" : "png";
+    return QStringLiteral(":/pictures/%1.%2").arg(number, 2, 10, QLatin1Char('0')).arg(QLatin1String(ext));
+}
+
+} // namespace
+
+void load()
+{
+    Store& s = store();
+    if (s.loaded)
+        return;
+    initResources();
+    for (int n = 1; n <= pictureCount; ++n) {
+        s.originals[n] = QImage(pictureFile(n));
+        s.pictures[n] = QPixmap::fromImage(s.originals[n]);
+    }
+    for (int f = 0; f < fontCount; ++f) {
+        const FontSpec& spec = fontSpecs[f];
+        QFont font(QString::fromLatin1(spec.family), spec.points);
+        // Lucida and Times may be missing: fall back to a sans or a serif family of the system.
+        font.setStyleHint(QString::fromLatin1(spec.family).startsWith(QLatin1String("Times")) ? QFont::Serif
+                                                                                               : QFont::SansSerif);
+        font.setBold(spec.bold);
+        font.setItalic(spec.italic);
+        s.fonts[f] = font;
+    }
+    s.loaded = true;
+}
+
+QPixmap picture(int number)
+{
+    load();
+    return number >= 1 && number <= pictureCount ? store().pictures[number] : QPixmap();
+}
+
+QImage image(int number)
+{
+    return picture(number).toImage();
+}
+
+void scalePicture(int number, const QSize& size)
+{
+    load();
+    if (number < 1 || number > pictureCount || size.isEmpty())
+        return;
+    Store& s = store();
+    s.pictures[number] =
+        QPixmap::fromImage(s.originals[number].scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+QFont font(int number)
+{
+    load();
+    return number >= 0 && number < fontCount ? store().fonts[number] : QFont();
+}
+
+} // namespace Resources

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+
+// The built-in pictures 1 to 40 and fonts 0 to 11, made once at start-up and referred to by number.
+namespace Resources {
+
+// Decodes the pictures and creates the fonts; safe to call more than once.
+void load();
+
+// The picture as it stands now (pictures 3 and 4 are scaled in place at start-up and by the layout).
+QPixmap picture(int number);
+QImage image(int number);
+// Scales picture number to size, from its original, and keeps the result as the picture.
+void scalePicture(int number, const QSize& size);
+QFont font(int number);
+
+inline constexpr int pictureCount = 40;
+inline constexpr int fontCount = 12;
+
+} // namespace Resources

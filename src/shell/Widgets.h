@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QPixmap;
+class QPushButton;
+class QWidget;
+
+// Building controls at absolute base geometry. Every control gets an objectName and keeps its base
+// geometry in the "baseGeometry" property, which the proportional layout scales later.
+namespace ui {
+
+inline const char* const baseGeometryProperty = "baseGeometry";
+
+// Names and places a control created by the caller.
+template <class W> W* place(W* widget, const char* name, const QRect& geometry);
+
+template <class W> W* make(QWidget* parent, const char* name, const QRect& geometry)
+{
+    return place(new W(parent), name, geometry);
+}
+
+void placeWidget(QWidget* widget, const char* name, const QRect& geometry);
+
+template <class W> W* place(W* widget, const char* name, const QRect& geometry)
+{
+    placeWidget(widget, name, geometry);
+    return widget;
+}
+
+// Text and background colours; an empty optional keeps the system colour.
+void setColours(QWidget* widget, std::optional<QColor> text, std::optional<QColor> back = std::nullopt);
+// A sunken three-dimensional border (labels, lists, panels).
+void setSunken(QFrame* frame);
+
+enum class Align { Left, Centre, Right };
+QLabel* label(QWidget* parent, const char* name, const QRect& geometry, const QString& text = QString(),
+              Align align = Align::Left);
+// A caption label: white text on a coloured band, centred.
+QLabel* caption(QWidget* parent, const char* name, const QRect& geometry, const QString& text, const QColor& band,
+                int font = -1);
+// A plain panel that only carries a background colour.
+QFrame* colourBar(QWidget* parent, const char* name, const QRect& geometry, const QColor& colour, bool sunken);
+QFrame* frame(QWidget* parent, const char* name, const QRect& geometry);
+QPushButton* imageButton(QWidget* parent, const char* name, const QRect& geometry, int picture);
+// A picture view: a label whose picture is stretched to its size.
+QLabel* pictureView(QWidget* parent, const char* name, const QRect& geometry, int picture);
+
+inline QColor rgb(int r, int g, int b)
+{
+    return QColor(r, g, b);
+}
+
+} // namespace ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+#include <string>
+
+// UTF-8 conversion between the base and the program, in one place.
+namespace sql {
+
+inline std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+// A column read as text; NULL reads as the empty text, numbers as their decimal text.
+inline QString text(const SQLite::Column& column)
+{
+    return QString::fromUtf8(column.getText(""), column.getBytes());
+}
+
+inline QString text(SQLite::Statement& statement, int index)
+{
+    return text(statement.getColumn(index));
+}
+
+inline qint64 integer(SQLite::Statement& statement, int index)
+{
+    return statement.getColumn(index).getInt64();
+}
+
+// The stored bytes of a column, copied.
+inline QByteArray bytes(SQLite::Statement& statement, int index)
+{
+    const SQLite::Column column = statement.getColumn(index);
+    const int size = column.getBytes();
+    if (size <= 0)
+        return {};
+    return QByteArray(static_cast<const char*>(column.getBlob()), size);
+}
+
+inline void bind(SQLite::Statement& statement, int index, const QString& value)
+{
+    statement.bind(index, utf8(value));
+}
+
+inline void bindBlob(SQLite::Statement& statement, int index, const QByteArray& value)
+{
+    statement.bind(index, value.constData(), static_cast<int>(value.size()));
+}
+
+} // namespace sql

@@ -1,0 +1,36 @@
+#include "support/TestCatalogue.h"
+
+#include "store/CatalogueBase.h"
+
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+TestCatalogue::TestCatalogue()
+{
+    if (!m_dir.isValid())
+        qFatal("no temporary folder");
+}
+
+QString TestCatalogue::create(const QString& name, std::initializer_list<std::string> statements)
+{
+    const QString path = m_dir.filePath(name + QStringLiteral(".ovd"));
+    if (!CatalogueBase::create(path))
+        qFatal("cannot create a test catalogue");
+    run(path, statements);
+    return path;
+}
+
+void TestCatalogue::run(const QString& path, std::initializer_list<std::string> statements)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    for (const std::string& statement : statements)
+        db.exec(statement);
+}
+
+long long TestCatalogue::count(const QString& path, const std::string& query)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement statement(db, query);
+    return statement.executeStep() ? statement.getColumn(0).getInt64() : -1;
+}
