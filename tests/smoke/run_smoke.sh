@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb with a prepared config.txt and catalogue base, waits for its main
+# window, closes it by a WM_DELETE_WINDOW message and expects exit code 0.
+set -u
+program=$1
+wm_close=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+python3 - <<'PY'
+import sqlite3
+db = sqlite3.connect("smoke.ovd")
+for statement in [
+    "CREATE TABLE 'donnees' ('ref' INTEGER, 'texte' TEXT, 'num' INTEGER, 'info' TEXT)",
+    "INSERT INTO donnees (ref, num, info) VALUES (0, 2, 'Version base')",
+]:
+    db.execute(statement)
+db.commit()
+PY
+printf '%s\r\n%s\r\n' "$work/smoke.ovd" "$work/" > config.txt
+
+cat > inside.sh <<INSIDE
+#!/usr/bin/env bash
+"$program" > program.log 2>&1 &
+pid=\$!
+"$wm_close" "Ovidal TESK:  Principale" 30 \${OVIDAL_SMOKE_PAUSE:-0} || { kill \$pid; exit 3; }
+wait \$pid
+echo "exit code \$?"
+INSIDE
+chmod +x inside.sh
+output=$(timeout 90 xvfb-run -a -s '-screen 0 1280x1024x24' ./inside.sh 2>&1)
+echo "$output"
+cat program.log
+grep -q '^exit code 0$' <<<"$output"
