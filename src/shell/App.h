@@ -1,5 +1,8 @@
 #pragma once
 
+#include "catalogue/BookDeletion.h"
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/Classification.h"
 #include "shell/BaseOperations.h"
 #include "store/CatalogueBase.h"
 #include "store/Settings.h"
@@ -15,6 +18,9 @@ class MainWindow;
 class PrintWindow;
 
 // The program's state and windows, and the connections from every control to its operation.
+class Browser;
+class QListWidget;
+
 class App : public QObject
 {
     Q_OBJECT
@@ -35,6 +41,8 @@ public:
     EntryWindow& entryWindow() { return *m_entry; }
     PrintWindow& printWindow() { return *m_print; }
     LoanWindow& loanWindow() { return *m_loan; }
+    Browser& browser() { return *m_browser; }
+    CatalogueQueries& queries() { return m_queries; }
 
     // Base path label, bases folder label, base name line and version line.
     void showBaseLabels();
@@ -42,6 +50,9 @@ public:
     // Every list and count of the main window and the entry window's choice lists.
     void refreshAllLists();
     void refreshLoans();
+
+    // Deletes the book selected in the book list, then reopens the base and refreshes the views.
+    void deleteSelectedBook();
 
     // Ends the program: leaves the event loop when it runs; start-up checks ended().
     void endProgram();
@@ -52,16 +63,21 @@ private:
     void connectEntryWindow();
     void connectPrintWindow();
     std::optional<BaseEntry> selectedBase() const;
+    static std::optional<Classification::Selected> selectedEntry(const QListWidget* list);
 
     Dialogs& m_dialogs;
     Clock& m_clock;
     CatalogueBase m_base;
     Settings m_settings;
     BaseOperations m_baseOperations;
+    CatalogueQueries m_queries{m_base};
+    Classification m_classification{m_base, m_dialogs, [this] { refreshAllLists(); }};
+    BookDeletion m_bookDeletion{m_base, m_dialogs};
     std::unique_ptr<EntryWindow> m_entry;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<PrintWindow> m_print;
     std::unique_ptr<LoanWindow> m_loan;
+    std::unique_ptr<Browser> m_browser;
     bool m_ended = false;
     bool m_fillingBasesList = false;
 };

@@ -2,8 +2,8 @@
 # Starts the real program under Xvfb with a prepared config.txt and catalogue base, waits for its main
 # window, closes it by a WM_DELETE_WINDOW message and expects exit code 0.
 set -u
-program=$1
-wm_close=$2
+program=$(realpath "$1")
+wm_close=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -2,6 +2,7 @@
 
 #include "documents/PrintWindow.h"
 #include "loans/LoanWindow.h"
+#include "shell/Browser.h"
 #include "shell/Dialogs.h"
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 
 namespace {
 constexpr int baseEntryPathRole = Qt::UserRole;
@@ -47,6 +49,7 @@ void App::buildWindows()
     m_loan = std::make_unique<LoanWindow>(m_main.get());
     m_loan->hide();
     m_dialogs.setParentWindow(m_main.get());
+    m_browser = std::make_unique<Browser>(*m_main, *m_entry, m_queries);
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();
@@ -91,7 +94,8 @@ std::optional<BaseEntry> App::selectedBase() const
 
 void App::refreshAllLists()
 {
-    // Filled by the browsing operations.
+    if (m_browser)
+        m_browser->refreshAllLists();
 }
 
 void App::refreshLoans()
@@ -111,10 +115,56 @@ void App::connectMainWindow()
     connect(w->createBaseInFolderButton, &QPushButton::clicked, this, [&ops] { ops.createInBasesFolder(); });
     connect(w->baseDeleteButton, &QPushButton::clicked, this, [this] { m_baseOperations.deleteBase(selectedBase()); });
     connect(w->baseRenameButton, &QPushButton::clicked, this, [this] { m_baseOperations.renameBase(selectedBase()); });
+    Classification& c = m_classification;
+    connect(w->categoryAddButton, &QPushButton::clicked, this, [&c] { c.addCategory(); });
+    connect(w->categoryRenameButton, &QPushButton::clicked, this,
+            [&c, w] { c.renameCategory(selectedEntry(w->categoryList)); });
+    connect(w->categoryDeleteButton, &QPushButton::clicked, this,
+            [&c, w] { c.deleteCategory(selectedEntry(w->categoryList)); });
+    connect(w->subCategoryAddButton, &QPushButton::clicked, this, [this, &c, w] {
+        const int row = w->categoryList->currentRow();
+        if (c.addSubCategory(selectedEntry(w->categoryList)) && row >= 0 && row < w->categoryList->count()) {
+            // The category entry is selected again; the sub-category list stays empty until the user picks it.
+            const QSignalBlocker blocker(w->categoryList);
+            w->categoryList->setCurrentRow(row);
+        }
+    });
+    connect(w->subCategoryRenameButton, &QPushButton::clicked, this,
+            [&c, w] { c.renameSubCategory(selectedEntry(w->subCategoryList)); });
+    connect(w->subCategoryDeleteButton, &QPushButton::clicked, this,
+            [&c, w] { c.deleteSubCategory(selectedEntry(w->subCategoryList)); });
+    connect(w->storageAddButton, &QPushButton::clicked, this, [&c] { c.addStorage(); });
+    connect(w->storageRenameButton, &QPushButton::clicked, this,
+            [&c, w] { c.renameStorage(selectedEntry(w->storageList)); });
+    connect(w->storageDeleteButton, &QPushButton::clicked, this,
+            [&c, w] { c.deleteStorage(selectedEntry(w->storageList)); });
+    connect(w->deleteButton, &QPushButton::clicked, this, &App::deleteSelectedBook);
+
     connect(w->basesList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (item && !m_fillingBasesList)
             m_baseOperations.switchBase(item->data(baseEntryPathRole).toString());
     });
+}
+
+std::optional<Classification::Selected> App::selectedEntry(const QListWidget* list)
+{
+    const QListWidgetItem* item = list->currentItem();
+    if (!item || !item->isSelected())
+        return std::nullopt;
+    return Classification::Selected{item->data(Qt::UserRole).toLongLong(), item->text()};
+}
+
+void App::deleteSelectedBook()
+{
+    const qint64 id = MainWindow::selectedId(m_main->bookList);
+    if (!id || !m_bookDeletion.deleteBook(id))
+        return;
+    m_base.open(m_settings.basePath);
+    showBaseLabels();
+    refreshAllLists();
+    m_browser->showBook(0);
+    m_browser->clearSecondaryLists();
+    m_main->applyBookButtonsRule();
 }
 
 void App::connectEntryWindow()

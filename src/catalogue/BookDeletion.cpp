@@ -1,0 +1,137 @@
+#include "catalogue/BookDeletion.h"
+
+#include "shell/Dialogs.h"
+#include "store/CatalogueBase.h"
+#include "store/Sql.h"
+
+#include <QStringList>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct Book {
+    QString title;
+    qint64 author = 0;
+    qint64 coAuthor = 0; // 0 when there is none
+    qint64 publisher = 0;
+};
+
+// Throws SQLite::Exception when the query fails; nullopt when there is no such book.
+std::optional<Book> readBook(SQLite::Database& db, qint64 id)
+{
+    SQLite::Statement query(db, "SELECT titre, auteur, coauteur, edition FROM livres WHERE id=?");
+    query.bind(1, static_cast<int64_t>(id));
+    if (!query.executeStep())
+        return std::nullopt;
+    return Book{sql::text(query, 0), sql::integer(query, 1), sql::integer(query, 2), sql::integer(query, 3)};
+}
+
+// Throws SQLite::Exception when the statement fails.
+void runWithId(SQLite::Database& db, const char* text, qint64 id)
+{
+    SQLite::Statement statement(db, text);
+    statement.bind(1, static_cast<int64_t>(id));
+    statement.exec();
+}
+
+// Failures are not reported: the record simply stays.
+void deleteQuietly(CatalogueBase& base, const char* text, qint64 id)
+{
+    if (SQLite::Database* db = base.db()) {
+        try {
+            runWithId(*db, text, id);
+        } catch (const SQLite::Exception&) {
+        }
+    }
+}
+
+// The name of a record that no remaining book names, read by query (one id parameter, text columns joined
+// by a blank); nullopt when a book still names it, when the record does not exist or a query fails.
+std::optional<QString> nameOfRecordWithoutBooks(CatalogueBase& base, const char* booksQuery, int booksParameters,
+                                                const char* nameQuery, qint64 id)
+{
+    SQLite::Database* db = base.db();
+    if (!db)
+        return std::nullopt;
+    try {
+        SQLite::Statement books(*db, booksQuery);
+        for (int index = 1; index <= booksParameters; ++index)
+            books.bind(index, static_cast<int64_t>(id));
+        if (books.executeStep())
+            return std::nullopt;
+        SQLite::Statement record(*db, nameQuery);
+        record.bind(1, static_cast<int64_t>(id));
+        if (!record.executeStep())
+            return std::nullopt;
+        QStringList parts;
+        for (int column = 0; column < record.getColumnCount(); ++column)
+            parts << sql::text(record, column);
+        return parts.join(u' ');
+    } catch (const SQLite::Exception&) {
+        return std::nullopt;
+    }
+}
+} // namespace
+
+BookDeletion::BookDeletion(CatalogueBase& base, Dialogs& dialogs) : m_base(base), m_dialogs(dialogs) {}
+
+bool BookDeletion::deleteBook(qint64 bookId)
+{
+    SQLite::Database* db = m_base.db();
+    if (!db)
+        return false;
+    std::optional<Book> book;
+    try {
+        book = readBook(*db, bookId);
+    } catch (const SQLite::Exception&) {
+        return false;
+    }
+    if (!book)
+        return false;
+
+    if (!m_dialogs.question(u"Ovidal tesk:Demande"_s, u"Etes-vous certain de vouloir supprimer le livre: '"_s +
+                                                          book->title + u"' ? Cette action est définitive !"_s))
+        return false;
+
+    try {
+        SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
+        runWithId(*db, "DELETE FROM livres WHERE id=?", bookId);
+        // Bases older than version 2 have no loan table.
+        if (db->tableExists("pret"))
+            runWithId(*db, "DELETE FROM pret WHERE pretidlivre=?", bookId);
+        transaction.commit();
+    } catch (const SQLite::Exception&) {
+        return false;
+    }
+
+    // Each check runs after the book row is gone, so it looks only at the remaining books.
+    offerAuthor(book->author);
+    if (book->coAuthor != 0)
+        offerAuthor(book->coAuthor);
+    offerPublisher(book->publisher);
+    return true;
+}
+
+void BookDeletion::offerAuthor(qint64 authorId)
+{
+    const std::optional<QString> name =
+        nameOfRecordWithoutBooks(m_base, "SELECT 1 FROM livres WHERE auteur=? OR coauteur=? LIMIT 1", 2,
+                                 "SELECT prenom, nom FROM auteur WHERE id=?", authorId);
+    if (name && m_dialogs.question(u"ovidal tesk:Demande"_s, u"il n'y a plus de livre écrit par "_s + *name +
+                                                                 u", voulez-vous supprimer cet auteur ?"_s))
+        deleteQuietly(m_base, "DELETE FROM auteur WHERE id=?", authorId);
+}
+
+void BookDeletion::offerPublisher(qint64 publisherId)
+{
+    const std::optional<QString> name =
+        nameOfRecordWithoutBooks(m_base, "SELECT 1 FROM livres WHERE edition=? LIMIT 1", 1,
+                                 "SELECT nomediteur FROM editeur WHERE id=?", publisherId);
+    if (name && m_dialogs.question(u"ovidal tesk: Demande"_s, u"il n'y a plus de livre édité par "_s + *name +
+                                                                  u", voulez vous supprimer cet éditeur ?"_s))
+        deleteQuietly(m_base, "DELETE FROM editeur WHERE id=?", publisherId);
+}

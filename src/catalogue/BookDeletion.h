@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class CatalogueBase;
+class Dialogs;
+
+// Delete book of the "Livres" tab: the book with its loans, then the offer to delete its author, co-author
+// and publisher when they are left without books.
+class BookDeletion
+{
+public:
+    BookDeletion(CatalogueBase& base, Dialogs& dialogs);
+
+    // Asks for confirmation, deletes the book and its loans in one transaction, then asks, in this order,
+    // about the author, the co-author (when there is one) and the publisher that no remaining book names;
+    // each Yes deletes exactly that record. False when nothing changed: the book cannot be read, the user
+    // answered No, or the deletion failed.
+    // On true the caller reopens the base, refreshes all lists, shows book 0 and clears the author's books,
+    // the publisher's books and authors and the three lists of the "Catégorie" tab.
+    bool deleteBook(qint64 bookId);
+
+private:
+    void offerAuthor(qint64 authorId);
+    void offerPublisher(qint64 publisherId);
+
+    CatalogueBase& m_base;
+    Dialogs& m_dialogs;
+};

@@ -1,0 +1,82 @@
+#include "catalogue/PictureCodec.h"
+
+#include "catalogue/Jpeg2000Decoder.h"
+#include "catalogue/TgaDecoder.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QSize>
+
+namespace PictureCodec
+{
+namespace
+{
+
+// The Qt reader for the formats recognised by their signature; empty for the others.
+QByteArray qtFormatOf(const QByteArray& bytes)
+{
+    if (bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1A\n")))
+        return QByteArrayLiteral("png");
+    if (bytes.startsWith(QByteArrayLiteral("\xFF\xD8\xFF")))
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith(QByteArrayLiteral("II*\0")) || bytes.startsWith(QByteArrayLiteral("MM\0*")) ||
+        bytes.startsWith(QByteArrayLiteral("II+\0")) || bytes.startsWith(QByteArrayLiteral("MM\0+")))
+        return QByteArrayLiteral("tiff");
+    return {};
+}
+
+QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format)
+{
+    QBuffer buffer; // shares the bytes; reading never detaches them
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(int(kMaxPixelBytes / (1024 * 1024)));
+    reader.setAutoTransform(true);
+    // The header alone gives the size: refuse before the reader allocates anything.
+    const QSize declared = reader.size();
+    if (!declared.isValid() || !declaredSizeAllowed(declared.width(), declared.height()))
+        return {};
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return image;
+}
+
+} // namespace
+
+QImage decode(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > kMaxEncodedBytes)
+        return {};
+    const QByteArray qtFormat = qtFormatOf(bytes);
+    if (!qtFormat.isEmpty())
+        return decodeWithQt(bytes, qtFormat);
+    if (looksLikeJpeg2000(bytes))
+        return decodeJpeg2000(bytes);
+    // No signature matched: TGA is the last guess, and only for a plausible header.
+    if (looksLikeTga(bytes))
+        return decodeTga(bytes);
+    return {};
+}
+
+QImage decodeFile(const QString& path)
+{
+    QFile file(path);
+    // Only regular files: a pipe or device could be endless.
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() > kMaxEncodedBytes)
+        return {};
+    return decode(file.readAll());
+}
+
+QString fileDialogFilter()
+{
+    return QStringLiteral("Images (*.png *.jpg *.jpeg *.jp2 *.j2k *.jpc *.tif *.tiff *.tga)|"
+                          "*.png *.jpg *.jpeg *.jp2 *.j2k *.jpc *.tif *.tiff *.tga|"
+                          "Tous les fichiers (*)|*");
+}
+
+} // namespace PictureCodec

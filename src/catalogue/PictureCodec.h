@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+
+// Decoding of the picture bytes kept in a catalogue (covers, portraits): PNG, JPEG, TIFF, TGA and JPEG 2000.
+// The bytes are only read, never changed or re-encoded.
+namespace PictureCodec
+{
+
+// A picture whose declared width * height * 4 exceeds this is refused before any pixel is allocated.
+inline constexpr qint64 kMaxPixelBytes = 256LL * 1024 * 1024;
+// Longer byte arrays (and files) are refused without being looked at.
+inline constexpr qint64 kMaxEncodedBytes = 1024LL * 1024 * 1024;
+
+// True when a picture of the declared size may be decoded (both sides > 0, 4 bytes a pixel within kMaxPixelBytes).
+inline bool declaredSizeAllowed(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= kMaxPixelBytes && height <= kMaxPixelBytes &&
+           width * height * 4 <= kMaxPixelBytes;
+}
+
+// The picture the bytes hold; a null QImage when they are empty, do not decode, or are refused (too large).
+QImage decode(const QByteArray& bytes);
+
+// Reads the file at path and decodes it; a null QImage on any failure.
+QImage decodeFile(const QString& path);
+
+// The file dialog filter, "label|mask|label|mask": every decodable format, then all files.
+QString fileDialogFilter();
+
+} // namespace PictureCodec

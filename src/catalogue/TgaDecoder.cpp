@@ -1,0 +1,176 @@
+#include "catalogue/TgaDecoder.h"
+
+#include "catalogue/PictureCodec.h"
+
+#include <stb_image.h>
+
+#include <climits>
+#include <optional>
+
+namespace PictureCodec
+{
+namespace
+{
+
+constexpr qsizetype kHeaderSize = 18;
+
+struct TgaHeader
+{
+    int idLength = 0;
+    int colourMapType = 0;
+    int imageType = 0;
+    int mapFirst = 0;
+    int mapLength = 0;
+    int mapEntryBits = 0;
+    int width = 0;
+    int height = 0;
+    int pixelBits = 0;
+    int descriptor = 0;
+
+    bool colourMapped() const { return colourMapType == 1; }
+    bool runLength() const { return imageType >= 9; }
+    bool rightToLeft() const { return descriptor & 0x10; }
+};
+
+int byteAt(const QByteArray& bytes, qsizetype i)
+{
+    return static_cast<unsigned char>(bytes[i]);
+}
+
+int word(const QByteArray& bytes, qsizetype i)
+{
+    return byteAt(bytes, i) | (byteAt(bytes, i + 1) << 8);
+}
+
+int bytesFor(int bits)
+{
+    return (bits + 7) / 8;
+}
+
+// The header, when it is one that stb_image decodes as intended; nothing otherwise.
+std::optional<TgaHeader> parseHeader(const QByteArray& bytes)
+{
+    if (bytes.size() < kHeaderSize)
+        return std::nullopt;
+    TgaHeader h;
+    h.idLength = byteAt(bytes, 0);
+    h.colourMapType = byteAt(bytes, 1);
+    h.imageType = byteAt(bytes, 2);
+    h.mapFirst = word(bytes, 3);
+    h.mapLength = word(bytes, 5);
+    h.mapEntryBits = byteAt(bytes, 7);
+    h.width = word(bytes, 12);
+    h.height = word(bytes, 14);
+    h.pixelBits = byteAt(bytes, 16);
+    h.descriptor = byteAt(bytes, 17);
+
+    if (h.width == 0 || h.height == 0)
+        return std::nullopt;
+    // Bits 6-7 (interleaving) are reserved and zero; at most 8 attribute (alpha) bits.
+    if ((h.descriptor & 0xC0) != 0 || (h.descriptor & 0x0F) > 8)
+        return std::nullopt;
+    if (h.colourMapType == 1) {
+        // stb_image reads the first map entry index as a byte offset, so only maps starting at 0 decode right.
+        const bool entryOk = h.mapEntryBits == 15 || h.mapEntryBits == 16 || h.mapEntryBits == 24 ||
+                             h.mapEntryBits == 32;
+        return (h.imageType == 1 || h.imageType == 9) && entryOk && h.mapFirst == 0 && h.mapLength > 0 &&
+                       (h.pixelBits == 8 || h.pixelBits == 16)
+                   ? std::optional(h)
+                   : std::nullopt;
+    }
+    if (h.colourMapType != 0)
+        return std::nullopt;
+    if (h.imageType == 2 || h.imageType == 10)
+        return h.pixelBits == 15 || h.pixelBits == 16 || h.pixelBits == 24 || h.pixelBits == 32 ? std::optional(h)
+                                                                                                : std::nullopt;
+    if (h.imageType == 3 || h.imageType == 11)
+        return h.pixelBits == 8 || h.pixelBits == 16 ? std::optional(h) : std::nullopt;
+    return std::nullopt;
+}
+
+// True when the bytes hold every pixel the header announces (stb_image would fill missing ones with zeros).
+bool pixelDataComplete(const QByteArray& bytes, const TgaHeader& h)
+{
+    qint64 pos = kHeaderSize + h.idLength;
+    if (h.colourMapped())
+        pos += qint64(h.mapLength) * bytesFor(h.mapEntryBits);
+    const qint64 pixelBytes = bytesFor(h.pixelBits);
+    const qint64 pixels = qint64(h.width) * h.height;
+    const qint64 size = bytes.size();
+    if (!h.runLength())
+        return pos + pixels * pixelBytes <= size;
+
+    qint64 done = 0;
+    while (done < pixels) {
+        if (pos >= size)
+            return false;
+        const int packet = byteAt(bytes, pos++);
+        const qint64 count = qMin<qint64>(1 + (packet & 0x7F), pixels - done);
+        pos += (packet & 0x80) ? pixelBytes : count * pixelBytes;
+        if (pos > size)
+            return false;
+        done += count;
+    }
+    return true;
+}
+
+} // namespace
+
+bool looksLikeTga(const QByteArray& bytes)
+{
+    return parseHeader(bytes).has_value();
+}
+
+QImage decodeTga(const QByteArray& bytes)
+{
+    const std::optional<TgaHeader> header = parseHeader(bytes);
+    if (!header || bytes.size() > INT_MAX)
+        return {};
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.constData());
+    const int length = static_cast<int>(bytes.size());
+
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (!stbi_info_from_memory(data, length, &width, &height, &channels) || !declaredSizeAllowed(width, height))
+        return {};
+    if (!pixelDataComplete(bytes, *header))
+        return {};
+
+    stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
+    if (!pixels)
+        return {};
+    if (width != header->width || height != header->height) {
+        stbi_image_free(pixels);
+        return {};
+    }
+
+    const qsizetype count = qsizetype(width) * height;
+    bool hasAlpha = channels == 2 || channels == 4;
+    if (hasAlpha) {
+        // Many writers leave a zero, unused alpha byte: a fully transparent picture is read as opaque.
+        bool anyAlpha = false;
+        for (qsizetype i = 0; i < count && !anyAlpha; ++i)
+            anyAlpha = pixels[i * 4 + 3] != 0;
+        hasAlpha = anyAlpha;
+    }
+
+    QImage image(width, height, hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) {
+        stbi_image_free(pixels);
+        return {};
+    }
+    const stbi_uc* p = pixels;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, p += 4)
+            line[x] = hasAlpha ? qRgba(p[0], p[1], p[2], p[3]) : qRgb(p[0], p[1], p[2]);
+    }
+    stbi_image_free(pixels);
+
+    if (header->rightToLeft())
+        image = image.mirrored(true, false);
+    return image;
+}
+
+} // namespace PictureCodec

@@ -1,0 +1,112 @@
+#include "documents/PrintWindow.h"
+
+#include "shell/Widgets.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTextBrowser>
+#include <QTreeView>
+
+namespace {
+
+const int toggleIconSide = 120;
+
+QPushButton* dataSetToggle(QWidget* parent, const char* name, const QRect& geometry, int picture)
+{
+    auto* toggle = ui::imageButton(parent, name, geometry, picture);
+    toggle->setIconSize(QSize(toggleIconSide, toggleIconSide));
+    toggle->setCheckable(true);
+    return toggle;
+}
+
+QPushButton* textButton(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
+{
+    auto* button = ui::make<QPushButton>(parent, name, geometry);
+    button->setText(text);
+    return button;
+}
+
+} // namespace
+
+PrintWindow::PrintWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("printWindow"));
+    setWindowTitle(QStringLiteral("Ovidal TESK: imprimer"));
+    resize(810, 675);
+
+    smallLogo = ui::pictureView(this, "smallLogo", QRect(0, 0, 199, 149), 25);
+    largeLogo = ui::pictureView(this, "largeLogo", QRect(0, 0, 350, 140), 24);
+    largeLogo->hide();
+
+    booksToggle = dataSetToggle(this, "booksToggle", QRect(250, 10, 128, 128), 26);
+    authorsToggle = dataSetToggle(this, "authorsToggle", QRect(390, 10, 128, 128), 27);
+    publishersToggle = dataSetToggle(this, "publishersToggle", QRect(530, 10, 128, 128), 33);
+    categoriesToggle = dataSetToggle(this, "categoriesToggle", QRect(670, 10, 128, 128), 34);
+
+    listKindToggle =
+        textButton(this, "listKindToggle", QRect(180, 160, 210, 50), QStringLiteral("le doc est une Liste"));
+    listKindToggle->setCheckable(true);
+    cardKindToggle =
+        textButton(this, "cardKindToggle", QRect(400, 160, 210, 50), QStringLiteral("le doc est une fiche"));
+    cardKindToggle->setCheckable(true);
+    cardKindToggle->setChecked(true);
+
+    currentDocumentLabel = ui::label(this, "currentDocumentLabel", QRect(180, 220, 430, 20),
+                                     QStringLiteral("doc en cours: -"), ui::Align::Centre);
+    ui::setSunken(currentDocumentLabel);
+    tickAllButton = textButton(this, "tickAllButton", QRect(10, 220, 70, 20), QStringLiteral("cocher"));
+    untickAllButton = textButton(this, "untickAllButton", QRect(10, 250, 70, 20), QStringLiteral("decocher"));
+    searchLabel =
+        ui::label(this, "searchLabel", QRect(190, 250, 70, 20), QStringLiteral("Recherche:"), ui::Align::Right);
+    searchCombo = ui::make<QComboBox>(this, "searchCombo", QRect(260, 250, 160, 20));
+    searchCombo->setEditable(false);
+    searchField = ui::make<QLineEdit>(this, "searchField", QRect(430, 250, 180, 20));
+
+    selectionList = ui::make<QTreeView>(this, "selectionList", QRect(10, 275, 600, 335));
+    selectionList->setRootIsDecorated(false);
+    selectionList->setItemsExpandable(false);
+    selectionList->setUniformRowHeights(true);
+    selectionList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    selectionItems = new QStandardItemModel(0, 1, selectionList);
+    selectionItems->setHorizontalHeaderLabels({QStringLiteral("Column 1")});
+    selectionList->setModel(selectionItems);
+    selectionList->header()->setStretchLastSection(false);
+    selectionList->setColumnWidth(0, 100);
+
+    placeholderLabel = ui::label(this, "placeholderLabel", QRect(600, 160, 190, 20),
+                                 QStringLiteral("Liste des infos envoyées:"), ui::Align::Centre);
+    placeholderList = ui::make<QListWidget>(this, "placeholderList", QRect(620, 180, 170, 220));
+    placeholderList->setEnabled(false);
+    webView = ui::make<QTextBrowser>(this, "webView", QRect(720, 330, 70, 50));
+
+    listPrintButton = textButton(this, "listPrintButton", QRect(620, 410, 170, 30), QStringLiteral("imprimer liste"));
+    cardPrintButton = textButton(this, "cardPrintButton", QRect(620, 450, 170, 30), QStringLiteral("imprimer fiche"));
+    chooseButton = textButton(this, "chooseButton", QRect(620, 490, 170, 30), QStringLiteral("Choisir  un doc."));
+    documentPrintButton =
+        textButton(this, "documentPrintButton", QRect(620, 530, 170, 30), QStringLiteral("imprimer un doc"));
+    cancelButton = textButton(this, "cancelButton", QRect(620, 640, 170, 30), QStringLiteral("Annuler"));
+
+    const int bottomPictures[] = {28, 29, 35, 30, 31};
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray name = "bottomButton" + QByteArray::number(i + 1);
+        bottomButtons[i] =
+            ui::imageButton(this, name.constData(), QRect(10 + 120 * i, 625, 110, 45), bottomPictures[i]);
+        bottomButtons[i]->setEnabled(false);
+    }
+    hiddenButton = ui::imageButton(this, "hiddenButton", QRect(45, 545, 140, 45), 32);
+    hiddenButton->hide();
+}
+
+void PrintWindow::closeEvent(QCloseEvent* event)
+{
+    Q_EMIT closeRequested();
+    event->accept();
+}

@@ -1,0 +1,44 @@
+#include "loans/LoanWindow.h"
+
+#include "shell/Resources.h"
+#include "shell/Widgets.h"
+
+#include <QCalendarWidget>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QColor lineColour(4, 50, 255);
+const int lineFont = 11;
+
+QLabel* textLine(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* label = ui::label(parent, name, geometry, QString(), ui::Align::Centre);
+    ui::setSunken(label);
+    ui::setColours(label, lineColour);
+    label->setFont(Resources::font(lineFont));
+    return label;
+}
+
+} // namespace
+
+LoanWindow::LoanWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("loanWindow"));
+    resize(405, 337);
+
+    panel = ui::make<QFrame>(this, "panel", QRect(10, 10, 390, 320));
+    ui::setSunken(panel);
+    promptLabel = textLine(panel, "promptLabel", QRect(10, 10, 370, 30));
+    titleLabel = textLine(panel, "titleLabel", QRect(10, 50, 370, 30));
+    borrowerField = ui::make<QLineEdit>(panel, "borrowerField", QRect(10, 90, 370, 30));
+    calendar = ui::make<QCalendarWidget>(panel, "calendar", QRect(10, 130, 220, 180));
+    // Day names and week numbers in full do not fit 220 pixels.
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    confirmButton = ui::imageButton(panel, "confirmButton", QRect(250, 260, 60, 50), 36);
+    cancelButton = ui::imageButton(panel, "cancelButton", QRect(320, 260, 60, 50), 37);
+}

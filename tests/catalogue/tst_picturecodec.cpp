@@ -1,0 +1,601 @@
+#include "catalogue/PictureCodec.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+constexpr int kSide = 32;
+constexpr QRgb kQuadrants[4] = {qRgb(200, 30, 40), qRgb(20, 180, 60), qRgb(30, 60, 210), qRgb(240, 220, 30)};
+
+// Four flat 16x16 quadrants; with alpha, the lower right one is half transparent.
+QImage quadrants(bool withAlpha = false)
+{
+    QImage image(kSide, kSide, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const int q = (y >= kSide / 2) * 2 + (x >= kSide / 2);
+            const QRgb c = kQuadrants[q];
+            image.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), withAlpha && q == 3 ? 0x80 : 255));
+        }
+    return image;
+}
+
+// The quadrants with a gradient first row: every pixel of row 0 differs from its neighbours.
+QImage detailed(bool withAlpha = false)
+{
+    QImage image = quadrants(withAlpha);
+    for (int x = 0; x < kSide; ++x)
+        image.setPixel(x, 0, qRgba(x * 8, 255 - x * 8, (x * 37) % 256, withAlpha ? 255 - x * 4 : 255));
+    return image;
+}
+
+QImage greyOf(const QImage& source)
+{
+    QImage image(source.size(), QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const int g = qGray(source.pixel(x, y));
+            image.setPixel(x, y, qRgb(g, g, g));
+        }
+    return image;
+}
+
+// Keeps the top `bits` of each channel, widened back to 0..255 as value * 255 / max.
+QImage reducedTo(const QImage& source, int bits, bool keepAlpha)
+{
+    const int max = (1 << bits) - 1;
+    const auto reduce = [&](int v) { return (v >> (8 - bits)) * 255 / max; };
+    QImage image(source.size(), keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb c = source.pixel(x, y);
+            image.setPixel(x, y,
+                           qRgba(reduce(qRed(c)), reduce(qGreen(c)), reduce(qBlue(c)),
+                                 keepAlpha ? reduce(qAlpha(c)) : 255));
+        }
+    return image;
+}
+
+QByteArray savedWithQt(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format, 100))
+        return {};
+    return bytes;
+}
+
+// True when every expected pixel within margin of (x, y) has the colour of (x, y).
+bool flatAround(const QImage& expected, int x, int y, int margin)
+{
+    for (int j = qMax(0, y - margin); j <= qMin(expected.height() - 1, y + margin); ++j)
+        for (int i = qMax(0, x - margin); i <= qMin(expected.width() - 1, x + margin); ++i)
+            if (expected.pixel(i, j) != expected.pixel(x, y))
+                return false;
+    return true;
+}
+
+// First pixel differing by more than tolerance in a channel, or an empty text. With a margin, pixels that near
+// an edge of the expected picture are not compared (lossy codecs blur edges).
+QString difference(const QImage& actual, const QImage& expected, int tolerance, int margin = 0)
+{
+    if (actual.isNull())
+        return QStringLiteral("null picture");
+    if (actual.size() != expected.size())
+        return QStringLiteral("size %1x%2").arg(actual.width()).arg(actual.height());
+    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+    const QImage e = expected.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = e.pixel(x, y);
+            if (margin > 0 && !flatAround(e, x, y, margin))
+                continue;
+            if (qAbs(qRed(p) - qRed(q)) > tolerance || qAbs(qGreen(p) - qGreen(q)) > tolerance ||
+                qAbs(qBlue(p) - qBlue(q)) > tolerance || qAbs(qAlpha(p) - qAlpha(q)) > tolerance)
+                return QStringLiteral("pixel (%1,%2) is #%3, expected #%4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(p, 8, 16, QLatin1Char('0'))
+                    .arg(q, 8, 16, QLatin1Char('0'));
+        }
+    return {};
+}
+
+// ---- TGA, written by hand -------------------------------------------------------------------------------------
+
+enum TgaFlag {
+    TgaRle = 0x01,
+    TgaFooter = 0x02,
+    TgaTopDown = 0x04,
+    TgaRightToLeft = 0x08,
+    TgaZeroAlpha = 0x10, // 32-bit pixels whose alpha byte is left at 0
+};
+
+void putWord(QByteArray& bytes, int value)
+{
+    bytes.append(char(value & 0xFF));
+    bytes.append(char((value >> 8) & 0xFF));
+}
+
+// kind: 't' true colour (bits 16/24/32), 'g' grey (8), 'm' colour-mapped (8-bit indexes, 24-bit entries).
+QByteArray tgaBytes(const QImage& image, char kind, int bits, int flags, const QByteArray& id = {})
+{
+    std::vector<QRgb> palette;
+    if (kind == 'm')
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (std::find(palette.begin(), palette.end(), image.pixel(x, y)) == palette.end())
+                    palette.push_back(image.pixel(x, y));
+
+    const bool rle = flags & TgaRle;
+    QByteArray bytes;
+    bytes.append(char(id.size()));
+    bytes.append(char(kind == 'm' ? 1 : 0));
+    bytes.append(char((kind == 'm' ? 1 : kind == 'g' ? 3 : 2) + (rle ? 8 : 0)));
+    putWord(bytes, 0);
+    putWord(bytes, int(palette.size()));
+    bytes.append(char(kind == 'm' ? 24 : 0));
+    putWord(bytes, 0);
+    putWord(bytes, 0);
+    putWord(bytes, image.width());
+    putWord(bytes, image.height());
+    bytes.append(char(bits));
+    bytes.append(char((bits == 32 ? 8 : 0) | (flags & TgaTopDown ? 0x20 : 0) | (flags & TgaRightToLeft ? 0x10 : 0)));
+    bytes.append(id);
+    for (QRgb c : palette)
+        bytes.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+
+    const auto pixel = [&](QRgb c) {
+        QByteArray p;
+        if (kind == 'm') {
+            p.append(char(std::find(palette.begin(), palette.end(), c) - palette.begin()));
+        } else if (kind == 'g') {
+            p.append(char(qGray(c)));
+        } else if (bits == 16) {
+            putWord(p, ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3));
+        } else {
+            p.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+            if (bits == 32)
+                p.append(char(flags & TgaZeroAlpha ? 0 : qAlpha(c)));
+        }
+        return p;
+    };
+
+    for (int row = 0; row < image.height(); ++row) {
+        const int y = flags & TgaTopDown ? row : image.height() - 1 - row;
+        std::vector<QByteArray> line;
+        for (int i = 0; i < image.width(); ++i) {
+            const int x = flags & TgaRightToLeft ? image.width() - 1 - i : i;
+            line.push_back(pixel(image.pixel(x, y)));
+        }
+        if (!rle) {
+            for (const QByteArray& p : line)
+                bytes.append(p);
+            continue;
+        }
+        // Run packets for repeats, raw packets for the rest; no packet crosses a row.
+        size_t i = 0;
+        while (i < line.size()) {
+            size_t run = 1;
+            while (i + run < line.size() && run < 128 && line[i + run] == line[i])
+                ++run;
+            if (run >= 2) {
+                bytes.append(char(0x80 | (run - 1))).append(line[i]);
+                i += run;
+                continue;
+            }
+            size_t raw = 1;
+            while (i + raw < line.size() && raw < 128 && !(i + raw + 1 < line.size() && line[i + raw] == line[i + raw + 1]))
+                ++raw;
+            bytes.append(char(raw - 1));
+            for (size_t k = 0; k < raw; ++k)
+                bytes.append(line[i + k]);
+            i += raw;
+        }
+    }
+    if (flags & TgaFooter) {
+        bytes.append(QByteArray(8, '\0')); // no extension area, no developer directory
+        bytes.append("TRUEVISION-XFILE.", 18);
+    }
+    return bytes;
+}
+
+// ---- JPEG 2000, encoded with OpenJPEG --------------------------------------------------------------------------
+
+struct MemorySink
+{
+    QByteArray bytes;
+    qint64 pos = 0;
+};
+
+OPJ_SIZE_T writeSink(void* buffer, OPJ_SIZE_T count, void* user)
+{
+    auto* sink = static_cast<MemorySink*>(user);
+    if (sink->pos + qint64(count) > sink->bytes.size())
+        sink->bytes.resize(sink->pos + qint64(count));
+    std::memcpy(sink->bytes.data() + sink->pos, buffer, count);
+    sink->pos += qint64(count);
+    return count;
+}
+
+OPJ_OFF_T skipSink(OPJ_OFF_T count, void* user)
+{
+    auto* sink = static_cast<MemorySink*>(user);
+    sink->pos += count;
+    if (sink->pos > sink->bytes.size())
+        sink->bytes.resize(sink->pos, '\0');
+    return count;
+}
+
+OPJ_BOOL seekSink(OPJ_OFF_T position, void* user)
+{
+    static_cast<MemorySink*>(user)->pos = position;
+    return OPJ_TRUE;
+}
+
+void quiet(const char*, void*) {}
+
+enum class J2kLayout { Grey, GreyAlpha, Rgb, Rgba, SubsampledRgb, YCbCr420 };
+
+int j2kComponents(J2kLayout layout)
+{
+    switch (layout) {
+    case J2kLayout::Grey:
+        return 1;
+    case J2kLayout::GreyAlpha:
+        return 2;
+    case J2kLayout::Rgba:
+        return 4;
+    default:
+        return 3;
+    }
+}
+
+int yCbCr(QRgb c, int component)
+{
+    const double r = qRed(c), g = qGreen(c), b = qBlue(c);
+    const double v = component == 0   ? 0.299 * r + 0.587 * g + 0.114 * b
+                     : component == 1 ? 128 - 0.168736 * r - 0.331264 * g + 0.5 * b
+                                      : 128 + 0.5 * r - 0.418688 * g - 0.081312 * b;
+    return qBound(0, int(v + 0.5), 255);
+}
+
+// Encodes the picture losslessly. Each 8-bit value v is stored as its top `prec` bits (prec < 8), as v with
+// 0xA appended in the extra low bits (prec > 8), or as v - 128 when signed.
+QByteArray jpeg2000Bytes(const QImage& image, OPJ_CODEC_FORMAT codec, J2kLayout layout, int prec = 8,
+                         bool sgnd = false)
+{
+    const int count = j2kComponents(layout);
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<opj_image_cmptparm_t> params(count);
+    for (int i = 0; i < count; ++i) {
+        opj_image_cmptparm_t& p = params[i];
+        std::memset(&p, 0, sizeof p);
+        const bool sub = i > 0 && (layout == J2kLayout::SubsampledRgb || layout == J2kLayout::YCbCr420);
+        p.dx = p.dy = sub ? 2 : 1;
+        p.w = (w + p.dx - 1) / p.dx;
+        p.h = (h + p.dy - 1) / p.dy;
+        p.prec = prec;
+        p.sgnd = sgnd;
+    }
+    const OPJ_COLOR_SPACE space = layout == J2kLayout::YCbCr420                                   ? OPJ_CLRSPC_SYCC
+                                  : layout == J2kLayout::Grey || layout == J2kLayout::GreyAlpha ? OPJ_CLRSPC_GRAY
+                                                                                                  : OPJ_CLRSPC_SRGB;
+    opj_image_t* picture = opj_image_create(count, params.data(), space);
+    if (!picture)
+        return {};
+    picture->x0 = picture->y0 = 0;
+    picture->x1 = w;
+    picture->y1 = h;
+    for (int i = 0; i < count; ++i) {
+        opj_image_comp_t& comp = picture->comps[i];
+        comp.alpha = (layout == J2kLayout::GreyAlpha || layout == J2kLayout::Rgba) && i == count - 1;
+        for (OPJ_UINT32 cy = 0; cy < comp.h; ++cy)
+            for (OPJ_UINT32 cx = 0; cx < comp.w; ++cx) {
+                const QRgb c = image.pixel(int(cx * comp.dx), int(cy * comp.dy));
+                int v = 0;
+                if (comp.alpha)
+                    v = qAlpha(c);
+                else if (count <= 2)
+                    v = qGray(c);
+                else if (layout == J2kLayout::YCbCr420)
+                    v = yCbCr(c, i);
+                else
+                    v = i == 0 ? qRed(c) : i == 1 ? qGreen(c) : qBlue(c);
+                if (prec < 8)
+                    v >>= 8 - prec;
+                else if (prec > 8)
+                    v = (v << (prec - 8)) | (0xA & ((1 << (prec - 8)) - 1));
+                if (sgnd)
+                    v -= 1 << (prec - 1);
+                comp.data[cy * comp.w + cx] = v;
+            }
+    }
+
+    MemorySink sink;
+    opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE);
+    opj_stream_set_user_data(stream, &sink, nullptr);
+    opj_stream_set_write_function(stream, writeSink);
+    opj_stream_set_skip_function(stream, skipSink);
+    opj_stream_set_seek_function(stream, seekSink);
+    opj_codec_t* encoder = opj_create_compress(codec);
+    opj_set_info_handler(encoder, quiet, nullptr);
+    opj_set_warning_handler(encoder, quiet, nullptr);
+    opj_set_error_handler(encoder, quiet, nullptr);
+    opj_cparameters_t parameters;
+    opj_set_default_encoder_parameters(&parameters);
+    parameters.tcp_numlayers = 1;
+    parameters.tcp_rates[0] = 0;
+    parameters.cp_disto_alloc = 1;
+    parameters.numresolution = 3;
+    parameters.tcp_mct = (count >= 3 && layout != J2kLayout::SubsampledRgb && layout != J2kLayout::YCbCr420) ? 1 : 0;
+    const bool ok = opj_setup_encoder(encoder, &parameters, picture) && opj_start_compress(encoder, picture, stream) &&
+                    opj_encode(encoder, stream) && opj_end_compress(encoder, stream);
+    opj_destroy_codec(encoder);
+    opj_stream_destroy(stream);
+    opj_image_destroy(picture);
+    return ok ? sink.bytes : QByteArray();
+}
+
+// What the picture looks like once a layout has dropped what it cannot carry.
+QImage seenThrough(const QImage& image, J2kLayout layout)
+{
+    if (layout == J2kLayout::Grey)
+        return greyOf(image);
+    if (layout != J2kLayout::GreyAlpha)
+        return image;
+    QImage grey = greyOf(image).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            grey.setPixel(x, y, (grey.pixel(x, y) & 0x00FFFFFF) | (image.pixel(x, y) & 0xFF000000));
+    return grey;
+}
+
+// ---- header surgery -----------------------------------------------------------------------------------------
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(QByteArray& bytes, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
+}
+
+// A real PNG whose IHDR (with a valid CRC) declares another size.
+QByteArray pngDeclaring(quint32 width, quint32 height)
+{
+    QByteArray bytes = savedWithQt(detailed(), "png");
+    putBigEndian(bytes, 16, width);
+    putBigEndian(bytes, 20, height);
+    putBigEndian(bytes, 29, crc32(bytes.mid(12, 17)));
+    return bytes;
+}
+
+// A real codestream whose SIZ declares another size, as one tile.
+QByteArray j2kDeclaring(quint32 width, quint32 height)
+{
+    QByteArray bytes = jpeg2000Bytes(detailed(), OPJ_CODEC_J2K, J2kLayout::Rgb);
+    putBigEndian(bytes, 8, width);
+    putBigEndian(bytes, 12, height);
+    putBigEndian(bytes, 24, width);
+    putBigEndian(bytes, 28, height);
+    return bytes;
+}
+
+QByteArray tgaHeaderOnly(int width, int height)
+{
+    QByteArray bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = char(width & 0xFF);
+    bytes[13] = char(width >> 8);
+    bytes[14] = char(height & 0xFF);
+    bytes[15] = char(height >> 8);
+    bytes[16] = 24;
+    return bytes + QByteArray(300, '\x7F');
+}
+
+} // namespace
+
+class TestPictureCodec : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decodesPictures_data();
+    void decodesPictures();
+    void refusesBadBytes_data();
+    void refusesBadBytes();
+    void decodesFilesByContent_data();
+    void decodesFilesByContent();
+    void fileDialogFilterListsEveryFormat();
+};
+
+void TestPictureCodec::decodesPictures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QImage>("expected");
+    QTest::addColumn<int>("tolerance");
+    QTest::addColumn<int>("edgeMargin");
+
+    const QImage opaque = detailed();
+    const QImage translucent = detailed(true);
+
+    QTest::newRow("PNG with alpha") << savedWithQt(translucent, "png") << translucent << 0 << 0;
+    QTest::newRow("PNG grey") << savedWithQt(greyOf(opaque).convertToFormat(QImage::Format_Grayscale8), "png")
+                              << greyOf(opaque) << 0 << 0;
+    QTest::newRow("JPEG") << savedWithQt(quadrants(), "jpeg") << quadrants() << 6 << 2;
+    QTest::newRow("TIFF") << savedWithQt(opaque, "tiff") << opaque << 0 << 0;
+
+    QTest::newRow("TGA 24-bit, no footer") << tgaBytes(opaque, 't', 24, 0) << opaque << 0 << 0;
+    QTest::newRow("TGA 24-bit, footer, ID field") << tgaBytes(opaque, 't', 24, TgaFooter, "cover") << opaque << 0 << 0;
+    QTest::newRow("TGA 24-bit, top-down, right-to-left")
+        << tgaBytes(opaque, 't', 24, TgaTopDown | TgaRightToLeft) << opaque << 0 << 0;
+    QTest::newRow("TGA RLE 32-bit") << tgaBytes(translucent, 't', 32, TgaRle) << translucent << 0 << 0;
+    QTest::newRow("TGA 32-bit, unused alpha") << tgaBytes(opaque, 't', 32, TgaZeroAlpha) << opaque << 0 << 0;
+    QTest::newRow("TGA 16-bit") << tgaBytes(opaque, 't', 16, 0) << reducedTo(opaque, 5, false) << 0 << 0;
+    QTest::newRow("TGA grey 8-bit") << tgaBytes(opaque, 'g', 8, 0) << greyOf(opaque) << 0 << 0;
+    QTest::newRow("TGA RLE grey 8-bit") << tgaBytes(opaque, 'g', 8, TgaRle | TgaFooter) << greyOf(opaque) << 0 << 0;
+    QTest::newRow("TGA colour-mapped") << tgaBytes(opaque, 'm', 8, 0) << opaque << 0 << 0;
+    QTest::newRow("TGA RLE colour-mapped") << tgaBytes(opaque, 'm', 8, TgaRle) << opaque << 0 << 0;
+
+    struct Jpeg2000Case
+    {
+        const char* name;
+        OPJ_CODEC_FORMAT codec;
+        J2kLayout layout;
+        int prec;
+        bool sgnd;
+        QImage expected;
+        int tolerance;
+    };
+    const Jpeg2000Case cases[] = {
+        {"JP2 RGB", OPJ_CODEC_JP2, J2kLayout::Rgb, 8, false, opaque, 0},
+        {"J2K RGB", OPJ_CODEC_J2K, J2kLayout::Rgb, 8, false, opaque, 0},
+        {"JP2 RGBA", OPJ_CODEC_JP2, J2kLayout::Rgba, 8, false, translucent, 0},
+        {"J2K RGBA", OPJ_CODEC_J2K, J2kLayout::Rgba, 8, false, translucent, 0},
+        {"JP2 grey", OPJ_CODEC_JP2, J2kLayout::Grey, 8, false, seenThrough(opaque, J2kLayout::Grey), 0},
+        {"J2K grey + alpha", OPJ_CODEC_J2K, J2kLayout::GreyAlpha, 8, false,
+         seenThrough(translucent, J2kLayout::GreyAlpha), 0},
+        {"JP2 RGB 12-bit", OPJ_CODEC_JP2, J2kLayout::Rgb, 12, false, opaque, 0},
+        {"J2K RGBA 16-bit", OPJ_CODEC_J2K, J2kLayout::Rgba, 16, false, translucent, 0},
+        {"J2K RGB 4-bit", OPJ_CODEC_J2K, J2kLayout::Rgb, 4, false, reducedTo(opaque, 4, false), 0},
+        {"JP2 RGB signed", OPJ_CODEC_JP2, J2kLayout::Rgb, 8, true, opaque, 0},
+        {"J2K grey signed 12-bit", OPJ_CODEC_J2K, J2kLayout::Grey, 12, true, seenThrough(opaque, J2kLayout::Grey), 0},
+        {"JP2 RGB, subsampled G and B", OPJ_CODEC_JP2, J2kLayout::SubsampledRgb, 8, false, quadrants(), 0},
+        {"JP2 YCbCr 4:2:0", OPJ_CODEC_JP2, J2kLayout::YCbCr420, 8, false, quadrants(), 2},
+        {"J2K YCbCr 4:2:0", OPJ_CODEC_J2K, J2kLayout::YCbCr420, 8, false, quadrants(), 2},
+    };
+    for (const Jpeg2000Case& c : cases) {
+        // Subsampled layouts keep one sample in four: the flat quadrants survive that exactly.
+        const QImage& source =
+            c.layout == J2kLayout::SubsampledRgb || c.layout == J2kLayout::YCbCr420 ? quadrants()
+            : c.layout == J2kLayout::Rgba || c.layout == J2kLayout::GreyAlpha       ? translucent
+                                                                                    : opaque;
+        QTest::newRow(c.name) << jpeg2000Bytes(source, c.codec, c.layout, c.prec, c.sgnd) << c.expected << c.tolerance << 0;
+    }
+}
+
+void TestPictureCodec::decodesPictures()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QImage, expected);
+    QFETCH(int, tolerance);
+    QFETCH(int, edgeMargin);
+    QVERIFY(!bytes.isEmpty());
+    const QByteArray copy(bytes.constData(), bytes.size());
+
+    const QImage image = PictureCodec::decode(bytes);
+
+    const QString diff = difference(image, expected, tolerance, edgeMargin);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QCOMPARE(image.hasAlphaChannel(), expected.hasAlphaChannel());
+    QCOMPARE(bytes, copy);
+}
+
+void TestPictureCodec::refusesBadBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray png = savedWithQt(detailed(), "png");
+    const QByteArray jp2 = jpeg2000Bytes(detailed(), OPJ_CODEC_JP2, J2kLayout::Rgb);
+    const QByteArray j2k = jpeg2000Bytes(detailed(), OPJ_CODEC_J2K, J2kLayout::Rgb);
+    const QByteArray rleTga = tgaBytes(detailed(true), 't', 32, TgaRle);
+    const QByteArray rawTga = tgaBytes(detailed(), 't', 24, 0);
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("zero bytes") << QByteArray(256, '\0');
+    QTest::newRow("text named .jpg") << QByteArray("hello, not a picture");
+    QTest::newRow("truncated PNG") << png.left(png.size() / 2);
+    QTest::newRow("PNG header alone") << png.left(33);
+    QTest::newRow("PNG declaring 60000x60000") << pngDeclaring(60000, 60000);
+    QTest::newRow("JPEG signature, then garbage") << QByteArray("\xFF\xD8\xFF\xE0 garbage garbage garbage");
+    QTest::newRow("TIFF header, bad directory offset") << QByteArray("II*\0\xFF\xFF\xFF\x7F", 8);
+    QTest::newRow("TGA declaring 65535x65535") << tgaHeaderOnly(65535, 65535);
+    QTest::newRow("truncated RLE TGA") << rleTga.left(rleTga.size() - 20);
+    QTest::newRow("truncated raw TGA") << rawTga.left(rawTga.size() - 1);
+    QTest::newRow("JP2 signature alone") << jp2.left(12);
+    QTest::newRow("truncated JP2") << jp2.left(jp2.size() * 2 / 3);
+    QTest::newRow("truncated J2K") << j2k.left(j2k.size() * 2 / 3);
+    QTest::newRow("J2K declaring 50000x50000") << j2kDeclaring(50000, 50000);
+}
+
+void TestPictureCodec::refusesBadBytes()
+{
+    QFETCH(QByteArray, bytes);
+    const QByteArray copy(bytes.constData(), bytes.size());
+
+    QVERIFY(PictureCodec::decode(bytes).isNull());
+    QCOMPARE(bytes, copy);
+}
+
+void TestPictureCodec::decodesFilesByContent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("decodes");
+
+    QTest::newRow("PNG named .jpg") << "cover.jpg" << true << savedWithQt(detailed(), "png") << true;
+    QTest::newRow("TGA") << "cover.tga" << true << tgaBytes(detailed(), 't', 24, TgaRle | TgaFooter) << true;
+    QTest::newRow("J2K named .jp2") << "cover.jp2" << true << jpeg2000Bytes(detailed(), OPJ_CODEC_J2K, J2kLayout::Rgb)
+                                    << true;
+    QTest::newRow("text named .jpg") << "notes.jpg" << true << QByteArray("hello, not a picture") << false;
+    QTest::newRow("empty file") << "empty.png" << true << QByteArray() << false;
+    QTest::newRow("missing file") << "missing.png" << false << QByteArray() << false;
+}
+
+void TestPictureCodec::decodesFilesByContent()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, decodes);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (exists) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+
+    const QImage image = PictureCodec::decodeFile(dir.filePath(name));
+
+    if (decodes) {
+        const QString diff = difference(image, detailed(), 0);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    } else {
+        QVERIFY(image.isNull());
+    }
+}
+
+void TestPictureCodec::fileDialogFilterListsEveryFormat()
+{
+    QCOMPARE(PictureCodec::fileDialogFilter(),
+             QStringLiteral("Images (*.png *.jpg *.jpeg *.jp2 *.j2k *.jpc *.tif *.tiff *.tga)|"
+                            "*.png *.jpg *.jpeg *.jp2 *.j2k *.jpc *.tif *.tiff *.tga|Tous les fichiers (*)|*"));
+}
+
+QTEST_GUILESS_MAIN(TestPictureCodec)
+#include "tst_picturecodec.moc"
