@@ -56,8 +56,7 @@ std::optional<std::vector<RecordRow>> readRows(SQLite::Database* db, const char*
 
 // Runs a lookup by id and calls read on its first row, if any.
 // nullopt when there is no connection or the statement fails, else whether a row was found.
-template <typename Read>
-std::optional<bool> lookUp(SQLite::Database* db, const char* statement, qint64 id, Read&& read)
+template <typename Read> std::optional<bool> lookUp(SQLite::Database* db, const char* statement, qint64 id, Read&& read)
 {
     if (!db)
         return std::nullopt;
@@ -173,7 +172,9 @@ BookView CatalogueQueries::book(qint64 id) const
     // Columns of the joined row; they stay empty or 0 when the join fails or finds nothing.
     QString sortie, isbn, type, langue, nomcate, nomsouscat;
     qint64 subCategory = 0, rank = 0, authorId = 0, publisherId = 0, coAuthorId = 0, storageId = 0;
+    bool found = false;
     lookUp(db, CatalogueSql::book, id, [&](SQLite::Statement& query) {
+        found = true;
         view.title = sql::text(query, 0);
         sortie = sql::text(query, 1);
         view.summary = sql::text(query, 2);
@@ -195,7 +196,10 @@ BookView CatalogueQueries::book(qint64 id) const
     view.isbn = QStringLiteral("Isbn: ") + isbn;
     view.type = QStringLiteral("Type: ") + type;
     view.language = QStringLiteral("langue: ") + langue;
-    view.reference = References::displayForm(subCategory, rank) + QStringLiteral(": ") + nomcate + u'/' + nomsouscat;
+    // A book that is not found has no reference to show.
+    if (found)
+        view.reference =
+            References::displayForm(subCategory, rank) + QStringLiteral(": ") + nomcate + u'/' + nomsouscat;
 
     QString prenom, nom;
     const auto readName = [&](SQLite::Statement& query) {
@@ -321,8 +325,8 @@ ClassificationView CatalogueQueries::classification(qint64 id) const
     }
     if (ran)
         view.heading = heading;
-    view.books = readRows(db, isCategory ? CatalogueSql::categoryBooks : CatalogueSql::subCategoryBooks, bindId(id),
-                          idAndText);
+    view.books =
+        readRows(db, isCategory ? CatalogueSql::categoryBooks : CatalogueSql::subCategoryBooks, bindId(id), idAndText);
     view.authors = readRows(db, isCategory ? CatalogueSql::categoryAuthors : CatalogueSql::subCategoryAuthors,
                             bindId(id), idAndTwoTexts);
     view.publishers = readRows(db, isCategory ? CatalogueSql::categoryPublishers : CatalogueSql::subCategoryPublishers,

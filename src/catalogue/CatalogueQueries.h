@@ -52,8 +52,7 @@ inline constexpr char loan[] = "SELECT pretnom, pretdateA FROM pret WHERE pretre
 
 inline constexpr char author[] = "SELECT prenom, nom, naissance, mort, notes, biographie, lieudenaissance, "
                                  "nationalite, image FROM auteur WHERE id = ?";
-inline constexpr char authorBooks[] =
-    "SELECT id, titre FROM livres WHERE auteur = ?1 OR coauteur = ?1 ORDER BY titre";
+inline constexpr char authorBooks[] = "SELECT id, titre FROM livres WHERE auteur = ?1 OR coauteur = ?1 ORDER BY titre";
 
 inline constexpr char publisher[] = "SELECT nomediteur, adresse1, adresse2, codepostal, ville, annefondation, "
                                     "fondateur, pays, editeurnotes FROM editeur WHERE id = ?";
@@ -83,32 +82,28 @@ inline constexpr char subCategoryPublishers[] =
 } // namespace CatalogueSql
 
 // A category of the tree: "10: ROMANS" with its sub-categories "10: policiers" (item data idsc) in refdanscat order.
-struct CategoryNode
-{
+struct CategoryNode {
     qint64 idc = 0;
     QString text;
     std::vector<RecordRow> subCategories;
 };
 
 // The four count numbers of the main window; each is nullopt when its statement failed.
-struct CatalogueCounts
-{
+struct CatalogueCounts {
     std::optional<qint64> books;
     std::optional<qint64> authors;
     std::optional<qint64> publishers;
     std::optional<qint64> categories;
 };
 
-struct LoanRecord
-{
+struct LoanRecord {
     QString borrower;
     qint64 loanDate = 0; // date value of the start of the loan
 };
 
 // What the "Livres" tab shows of one book. A book that the join with its category and sub-category does not
 // find reads as empty columns: only the fixed prefixes remain ("Sortie en ", "par  ", "0-0000: /", ...).
-struct BookView
-{
+struct BookView {
     QString title; // label text and tooltip
     QString release;
     QString summary;
@@ -136,8 +131,7 @@ struct BookView
     QString loanBanner; // empty when not lent
 };
 
-struct AuthorView
-{
+struct AuthorView {
     QString name;      // "prenom nom"
     QString lifeDates; // "(" long form of naissance "-" long form of mort ")"
     QString notes;
@@ -148,8 +142,7 @@ struct AuthorView
     std::vector<RecordRow> books; // written or co-written; empty when its statement fails
 };
 
-struct PublisherDetails
-{
+struct PublisherDetails {
     QString name;
     QString address1;
     QString address2;
@@ -161,22 +154,19 @@ struct PublisherDetails
     QString notes;
 };
 
-struct PublisherView
-{
+struct PublisherView {
     std::optional<PublisherDetails> details; // nullopt when its statement failed: the labels keep their texts
     std::vector<RecordRow> books;            // the two lists are emptied even when their statements fail
     std::vector<RecordRow> authors;          // "prenom nom", each person once, by nom
 };
 
-struct ClassificationHeading
-{
+struct ClassificationHeading {
     QString title;
     QString subtitle;
 };
 
 // Each part is nullopt when its statement failed: its controls keep what they show.
-struct ClassificationView
-{
+struct ClassificationView {
     std::optional<ClassificationHeading> heading;
     std::optional<std::vector<RecordRow>> books;
     std::optional<std::vector<RecordRow>> authors; // "nom prenom"

@@ -11,10 +11,8 @@
 #include <memory>
 #include <vector>
 
-namespace PictureCodec
-{
-namespace
-{
+namespace PictureCodec {
+namespace {
 
 constexpr char kJp2Signature[] = "\x00\x00\x00\x0C\x6A\x50\x20\x20\x0D\x0A\x87\x0A";
 constexpr qsizetype kJp2SignatureSize = sizeof(kJp2Signature) - 1;
@@ -32,8 +30,7 @@ OPJ_CODEC_FORMAT codecFor(const QByteArray& bytes)
 }
 
 // Read-only stream over the caller's bytes.
-struct MemorySource
-{
+struct MemorySource {
     const unsigned char* data = nullptr;
     OPJ_UINT64 size = 0;
     OPJ_UINT64 pos = 0;
@@ -76,16 +73,13 @@ OPJ_BOOL seekSource(OPJ_OFF_T position, void* user)
 
 void ignoreMessage(const char*, void*) {}
 
-struct StreamDeleter
-{
+struct StreamDeleter {
     void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
 };
-struct CodecDeleter
-{
+struct CodecDeleter {
     void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
 };
-struct ImageDeleter
-{
+struct ImageDeleter {
     void operator()(opj_image_t* image) const { opj_image_destroy(image); }
 };
 

@@ -4,8 +4,7 @@
 #include <QImage>
 
 // JPEG 2000 pictures, decoded with OpenJPEG (Qt has no reader for them).
-namespace PictureCodec
-{
+namespace PictureCodec {
 
 // True when the bytes start with the JP2 signature box or a raw codestream's SOC + SIZ markers.
 bool looksLikeJpeg2000(const QByteArray& bytes);

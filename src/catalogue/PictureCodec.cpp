@@ -8,10 +8,8 @@
 #include <QImageReader>
 #include <QSize>
 
-namespace PictureCodec
-{
-namespace
-{
+namespace PictureCodec {
+namespace {
 
 // The Qt reader for the formats recognised by their signature; empty for the others.
 QByteArray qtFormatOf(const QByteArray& bytes)

@@ -7,8 +7,7 @@
 
 // Decoding of the picture bytes kept in a catalogue (covers, portraits): PNG, JPEG, TIFF, TGA and JPEG 2000.
 // The bytes are only read, never changed or re-encoded.
-namespace PictureCodec
-{
+namespace PictureCodec {
 
 // A picture whose declared width * height * 4 exceeds this is refused before any pixel is allocated.
 inline constexpr qint64 kMaxPixelBytes = 256LL * 1024 * 1024;

@@ -4,18 +4,18 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <climits>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 
-namespace PictureCodec
-{
-namespace
-{
+namespace PictureCodec {
+namespace {
 
 constexpr qsizetype kHeaderSize = 18;
 
-struct TgaHeader
-{
+struct TgaHeader {
     int idLength = 0;
     int colourMapType = 0;
     int imageType = 0;
@@ -47,7 +47,39 @@ int bytesFor(int bits)
     return (bits + 7) / 8;
 }
 
-// The header, when it is one that stb_image decodes as intended; nothing otherwise.
+struct StbFree {
+    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+};
+
+bool oneOf(int value, std::initializer_list<int> values)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// True for the headers stb_image decodes as intended.
+bool decodable(const TgaHeader& h)
+{
+    if (h.width == 0 || h.height == 0)
+        return false;
+    // Bits 6-7 (interleaving) are reserved and zero; at most 8 attribute (alpha) bits.
+    if ((h.descriptor & 0xC0) != 0 || (h.descriptor & 0x0F) > 8)
+        return false;
+    switch (h.colourMapType) {
+    case 0:
+        if (h.imageType == 2 || h.imageType == 10)
+            return oneOf(h.pixelBits, {15, 16, 24, 32});
+        if (h.imageType == 3 || h.imageType == 11)
+            return oneOf(h.pixelBits, {8, 16});
+        return false;
+    case 1:
+        // stb_image reads the first map entry index as a byte offset, so only maps starting at 0 decode right.
+        return (h.imageType == 1 || h.imageType == 9) && oneOf(h.pixelBits, {8, 16}) &&
+               oneOf(h.mapEntryBits, {15, 16, 24, 32}) && h.mapFirst == 0 && h.mapLength > 0;
+    default:
+        return false;
+    }
+}
+
 std::optional<TgaHeader> parseHeader(const QByteArray& bytes)
 {
     if (bytes.size() < kHeaderSize)
@@ -63,29 +95,7 @@ std::optional<TgaHeader> parseHeader(const QByteArray& bytes)
     h.height = word(bytes, 14);
     h.pixelBits = byteAt(bytes, 16);
     h.descriptor = byteAt(bytes, 17);
-
-    if (h.width == 0 || h.height == 0)
-        return std::nullopt;
-    // Bits 6-7 (interleaving) are reserved and zero; at most 8 attribute (alpha) bits.
-    if ((h.descriptor & 0xC0) != 0 || (h.descriptor & 0x0F) > 8)
-        return std::nullopt;
-    if (h.colourMapType == 1) {
-        // stb_image reads the first map entry index as a byte offset, so only maps starting at 0 decode right.
-        const bool entryOk = h.mapEntryBits == 15 || h.mapEntryBits == 16 || h.mapEntryBits == 24 ||
-                             h.mapEntryBits == 32;
-        return (h.imageType == 1 || h.imageType == 9) && entryOk && h.mapFirst == 0 && h.mapLength > 0 &&
-                       (h.pixelBits == 8 || h.pixelBits == 16)
-                   ? std::optional(h)
-                   : std::nullopt;
-    }
-    if (h.colourMapType != 0)
-        return std::nullopt;
-    if (h.imageType == 2 || h.imageType == 10)
-        return h.pixelBits == 15 || h.pixelBits == 16 || h.pixelBits == 24 || h.pixelBits == 32 ? std::optional(h)
-                                                                                                : std::nullopt;
-    if (h.imageType == 3 || h.imageType == 11)
-        return h.pixelBits == 8 || h.pixelBits == 16 ? std::optional(h) : std::nullopt;
-    return std::nullopt;
+    return decodable(h) ? std::optional(h) : std::nullopt;
 }
 
 // True when the bytes hold every pixel the header announces (stb_image would fill missing ones with zeros).
@@ -137,13 +147,9 @@ QImage decodeTga(const QByteArray& bytes)
     if (!pixelDataComplete(bytes, *header))
         return {};
 
-    stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
-    if (!pixels)
+    const std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_from_memory(data, length, &width, &height, &channels, 4));
+    if (!pixels || width != header->width || height != header->height)
         return {};
-    if (width != header->width || height != header->height) {
-        stbi_image_free(pixels);
-        return {};
-    }
 
     const qsizetype count = qsizetype(width) * height;
     bool hasAlpha = channels == 2 || channels == 4;
@@ -151,22 +157,19 @@ QImage decodeTga(const QByteArray& bytes)
         // Many writers leave a zero, unused alpha byte: a fully transparent picture is read as opaque.
         bool anyAlpha = false;
         for (qsizetype i = 0; i < count && !anyAlpha; ++i)
-            anyAlpha = pixels[i * 4 + 3] != 0;
+            anyAlpha = pixels.get()[i * 4 + 3] != 0;
         hasAlpha = anyAlpha;
     }
 
     QImage image(width, height, hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull()) {
-        stbi_image_free(pixels);
+    if (image.isNull())
         return {};
-    }
-    const stbi_uc* p = pixels;
+    const stbi_uc* p = pixels.get();
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x, p += 4)
             line[x] = hasAlpha ? qRgba(p[0], p[1], p[2], p[3]) : qRgb(p[0], p[1], p[2]);
     }
-    stbi_image_free(pixels);
 
     if (header->rightToLeft())
         image = image.mirrored(true, false);

@@ -4,8 +4,7 @@
 #include <QImage>
 
 // TGA has no signature: these are tried only after the formats that have one.
-namespace PictureCodec
-{
+namespace PictureCodec {
 
 // True when the first 18 bytes are a TGA header of a kind decodeTga() reads.
 bool looksLikeTga(const QByteArray& bytes);

@@ -4,6 +4,7 @@
 #include "loans/LoanWindow.h"
 #include "shell/Browser.h"
 #include "shell/Dialogs.h"
+#include "shell/EntryController.h"
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
 
@@ -50,6 +51,13 @@ void App::buildWindows()
     m_loan->hide();
     m_dialogs.setParentWindow(m_main.get());
     m_browser = std::make_unique<Browser>(*m_main, *m_entry, m_queries);
+    m_entryController =
+        std::make_unique<EntryController>(*m_main, *m_entry, m_base, m_queries, *m_browser, m_dialogs, m_clock);
+    m_entryController->reopenBase = [this] {
+        m_base.open(m_settings.basePath);
+        showBaseLabels();
+        refreshAllLists();
+    };
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();

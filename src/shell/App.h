@@ -19,6 +19,7 @@ class PrintWindow;
 
 // The program's state and windows, and the connections from every control to its operation.
 class Browser;
+class EntryController;
 class QListWidget;
 
 class App : public QObject
@@ -42,6 +43,7 @@ public:
     PrintWindow& printWindow() { return *m_print; }
     LoanWindow& loanWindow() { return *m_loan; }
     Browser& browser() { return *m_browser; }
+    EntryController& entryController() { return *m_entryController; }
     CatalogueQueries& queries() { return m_queries; }
 
     // Base path label, bases folder label, base name line and version line.
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<PrintWindow> m_print;
     std::unique_ptr<LoanWindow> m_loan;
     std::unique_ptr<Browser> m_browser;
+    std::unique_ptr<EntryController> m_entryController;
     bool m_ended = false;
     bool m_fillingBasesList = false;
 };

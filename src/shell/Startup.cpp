@@ -71,12 +71,12 @@ std::optional<int> run(App& app, const QSize& screenSize)
 
     Resources::scalePicture(3, QSize(100, 135));
     Resources::scalePicture(4, QSize(100, 135));
-    main.coverView->setPixmap(Resources::picture(3));
-    main.portraitView->setPixmap(Resources::picture(4));
     EntryWindow& entry = app.entryWindow();
-    entry.coverView->setPixmap(Resources::picture(3));
-    entry.author.portraitView->setPixmap(Resources::picture(4));
-    entry.coAuthor.portraitView->setPixmap(Resources::picture(4));
+    EntryWindow::showPicture(main.coverView, 3);
+    EntryWindow::showPicture(main.portraitView, 4);
+    EntryWindow::showPicture(entry.coverView, 3);
+    EntryWindow::showPicture(entry.author.portraitView, 4);
+    EntryWindow::showPicture(entry.coAuthor.portraitView, 4);
     PrintWindow& print = app.printWindow();
     print.booksToggle->setIcon(QIcon(Resources::picture(3)));
     print.authorsToggle->setIcon(QIcon(Resources::picture(4)));

@@ -14,7 +14,6 @@ namespace {
 // three publishers, twelve books (10: category row missing, 11: sub-category row missing) and three loans
 // (book 2 once returned and now lent to Marie, book 10 lent to Jacques).
 const std::initializer_list<std::string> fixture = {
-    "BEGIN",
     "INSERT INTO categories VALUES (10, 'ROMANS'), (11, 'HISTOIRE'), (12, 'POESIE')",
     "INSERT INTO souscategorie VALUES (1012, 'aventures', 12, 10), (1010, 'policiers', 10, 10), "
     "(1110, 'antiquité', 10, 11), (1310, 'orphelins', 10, 13)",
@@ -49,14 +48,14 @@ const std::initializer_list<std::string> fixture = {
     "INSERT INTO pret VALUES (1, 2, 'Paul', 1357776000, 1360000000, 1357776000)",
     "INSERT INTO pret VALUES (2, 2, 'Marie', 1393977600, NULL, 1393977600)",
     "INSERT INTO pret VALUES (3, 10, 'Jacques', 1393977600, NULL, 1393977600)",
-    "COMMIT",
 };
 
 // Every title in BINARY order.
 const QStringList allTitles = {
-    "Amertume #7", "Au bonheur des dames #9", "Candide #11", "DUNE #4", "Du contrat social #3", "L'Étranger #8",
-    "La Mer #6", "Les Trois Mousquetaires #2", "Notre-Dame de Paris #1", "Zadig #10", "du vent dans les branches #5",
-    "Été indien #12",
+    "Amertume #7", "Au bonheur des dames #9",      "Candide #11",
+    "DUNE #4",     "Du contrat social #3",         "L'Étranger #8",
+    "La Mer #6",   "Les Trois Mousquetaires #2",   "Notre-Dame de Paris #1",
+    "Zadig #10",   "du vent dans les branches #5", "Été indien #12",
 };
 const QStringList allAuthors = {"D'ORMESSON Jean #5", "DUMAS Alexandre #2", "HUGO Victor #1", "MAQUET Auguste #3",
                                 "dupont jean #4"};
@@ -112,9 +111,9 @@ QStringList treeEntries(const std::vector<CategoryNode>& tree)
 
 QStringList texts(const BookView& view)
 {
-    return {view.title,     view.release,    view.summary,    view.notes,         view.isbn,
-            view.type,      view.language,   view.reference,  view.authorLine,    view.publisherLine,
-            view.storage,   view.borrower,   view.loanBanner};
+    return {view.title,   view.release,  view.summary,   view.notes,      view.isbn,
+            view.type,    view.language, view.reference, view.authorLine, view.publisherLine,
+            view.storage, view.borrower, view.loanBanner};
 }
 
 QList<qint64> ids(const BookView& view)
@@ -123,8 +122,8 @@ QList<qint64> ids(const BookView& view)
 }
 
 // The texts of a book that is not found, in the order of texts().
-const QStringList emptyBookTexts = {"",       "Sortie en ", "", "", "Isbn: ",    "Type: ", "langue: ",
-                                    "0-0000: /", "par  ",      "Edition: ", "", "", ""};
+const QStringList emptyBookTexts = {
+    "", "Sortie en ", "", "", "Isbn: ", "Type: ", "langue: ", "", "par  ", "Edition: ", "", "", ""};
 
 } // namespace
 
@@ -206,8 +205,7 @@ void TestCatalogueQueries::listFills_data()
     QTest::newRow("books by title, binary order") << ListKind::Books << allTitles;
     QTest::newRow("authors as nom prenom, by nom") << ListKind::Authors << allAuthors;
     QTest::newRow("publishers by name") << ListKind::Publishers << allPublishers;
-    QTest::newRow("storage places by name")
-        << ListKind::Storage << QStringList{"Bureau #2", "Cave #3", "Salon #1"};
+    QTest::newRow("storage places by name") << ListKind::Storage << QStringList{"Bureau #2", "Cave #3", "Salon #1"};
 }
 
 void TestCatalogueQueries::listFills()
@@ -222,7 +220,7 @@ void TestCatalogueQueries::categoryTree()
     const auto tree = m_queries->categoryTree();
     QVERIFY(tree);
     const QStringList expected = {
-        "10: ROMANS #10", "  10: policiers #1010", "  12: aventures #1012",
+        "10: ROMANS #10",   "  10: policiers #1010", "  12: aventures #1012",
         "11: HISTOIRE #11", "  10: antiquité #1110", "12: POESIE #12",
     };
     QCOMPARE(treeEntries(*tree), expected);
@@ -324,17 +322,36 @@ void TestCatalogueQueries::book_data()
     QTest::addColumn<QByteArray>("cover");
     QTest::addColumn<bool>("lent");
 
-    QTest::newRow("without co-author")
-        << qint64(1)
-        << QStringList{"Notre-Dame de Paris", "Sortie en 1831", "résumé ND", "note ND", "Isbn: 978-2-07",
-                       "Type: Roman", "langue: français", "1012-0012: ROMANS/aventures", "par Victor HUGO",
-                       "Edition: Gallimard", "Salon", "", ""}
-        << QList<qint64>{1, 0, 1, 1, 0, 0} << QByteArray::fromHex("89504E470D0A") << false;
+    QTest::newRow("without co-author") << qint64(1)
+                                       << QStringList{"Notre-Dame de Paris",
+                                                      "Sortie en 1831",
+                                                      "résumé ND",
+                                                      "note ND",
+                                                      "Isbn: 978-2-07",
+                                                      "Type: Roman",
+                                                      "langue: français",
+                                                      "1012-0012: ROMANS/aventures",
+                                                      "par Victor HUGO",
+                                                      "Edition: Gallimard",
+                                                      "Salon",
+                                                      "",
+                                                      ""}
+                                       << QList<qint64>{1, 0, 1, 1, 0, 0} << QByteArray::fromHex("89504E470D0A")
+                                       << false;
     QTest::newRow("with co-author, lent")
         << qint64(2)
-        << QStringList{"Les Trois Mousquetaires", "Sortie en 1844", "", "", "Isbn: 978-2-25", "Type: Roman",
-                       "langue: français", "1010-0001: ROMANS/policiers", "par Alexandre DUMAS et Auguste MAQUET",
-                       "Edition: Gallimard", "Bureau", "Marie",
+        << QStringList{"Les Trois Mousquetaires",
+                       "Sortie en 1844",
+                       "",
+                       "",
+                       "Isbn: 978-2-25",
+                       "Type: Roman",
+                       "langue: français",
+                       "1010-0001: ROMANS/policiers",
+                       "par Alexandre DUMAS et Auguste MAQUET",
+                       "Edition: Gallimard",
+                       "Bureau",
+                       "Marie",
                        "Ce livre est actuellement prêté à Marie depuis le Mercredi 5 Mars 2014"}
         << QList<qint64>{2, 3, 1, 2, 2, 1393977600} << QByteArray("0") << true;
 
@@ -345,8 +362,7 @@ void TestCatalogueQueries::book_data()
         << qint64(10) << lentEmpty << QList<qint64>{1, 4, 2, 2, 3, 1393977600} << QByteArray() << true;
     QTest::newRow("sub-category row missing")
         << qint64(11) << emptyBookTexts << QList<qint64>{1, 0, 2, 2, 0, 0} << QByteArray() << false;
-    QTest::newRow("book 0") << qint64(0) << emptyBookTexts << QList<qint64>{0, 0, 0, 0, 0, 0} << QByteArray()
-                            << false;
+    QTest::newRow("book 0") << qint64(0) << emptyBookTexts << QList<qint64>{0, 0, 0, 0, 0, 0} << QByteArray() << false;
 }
 
 void TestCatalogueQueries::book()
@@ -371,22 +387,20 @@ void TestCatalogueQueries::author_data()
     QTest::addColumn<QByteArray>("portrait");
     QTest::addColumn<QStringList>("books");
 
-    QTest::newRow("with dates")
-        << qint64(1)
-        << QStringList{"Victor HUGO", "(26 Février 1802-22 Mai 1885)", "notes hugo", "bio hugo", "Né(e) à Besançon",
-                       "Nationalité: française"}
-        << QByteArray::fromHex("FFD8FF")
-        << QStringList{"Amertume #7", "Candide #11", "Notre-Dame de Paris #1", "Zadig #10"};
-    QTest::newRow("empty dates")
-        << qint64(2)
-        << QStringList{"Alexandre DUMAS", "(-)", "", "", "Né(e) à Villers-Cotterêts", "Nationalité: française"}
-        << QByteArray("0") << QStringList{"Les Trois Mousquetaires #2"};
+    QTest::newRow("with dates") << qint64(1) << QStringList{"Victor HUGO",      "(26 Février 1802-22 Mai 1885)",
+                                                            "notes hugo",       "bio hugo",
+                                                            "Né(e) à Besançon", "Nationalité: française"}
+                                << QByteArray::fromHex("FFD8FF")
+                                << QStringList{"Amertume #7", "Candide #11", "Notre-Dame de Paris #1", "Zadig #10"};
+    QTest::newRow("empty dates") << qint64(2)
+                                 << QStringList{"Alexandre DUMAS",       "(-)", "", "", "Né(e) à Villers-Cotterêts",
+                                                "Nationalité: française"}
+                                 << QByteArray("0") << QStringList{"Les Trois Mousquetaires #2"};
     QTest::newRow("NULL columns, co-author")
         << qint64(3) << QStringList{"Auguste MAQUET", "(-)", "", "", "Né(e) à ", "Nationalité: "} << QByteArray()
         << QStringList{"Au bonheur des dames #9", "Les Trois Mousquetaires #2"};
-    QTest::newRow("not found") << qint64(99)
-                               << QStringList{" ", "(-)", "", "", "Né(e) à ", "Nationalité: "} << QByteArray()
-                               << QStringList{};
+    QTest::newRow("not found") << qint64(99) << QStringList{" ", "(-)", "", "", "Né(e) à ", "Nationalité: "}
+                               << QByteArray() << QStringList{};
 }
 
 void TestCatalogueQueries::author()
@@ -398,9 +412,9 @@ void TestCatalogueQueries::author()
 
     const auto view = m_queries->author(id);
     QVERIFY(view);
-    QCOMPARE((QStringList{view->name, view->lifeDates, view->notes, view->biography, view->birthplace,
-                          view->nationality}),
-             texts);
+    QCOMPARE(
+        (QStringList{view->name, view->lifeDates, view->notes, view->biography, view->birthplace, view->nationality}),
+        texts);
     QCOMPARE(view->portrait, portrait);
     QCOMPARE(entries(view->books), books);
 }
@@ -413,15 +427,14 @@ void TestCatalogueQueries::publisher_data()
     QTest::addColumn<QStringList>("authors");
 
     QTest::newRow("author and co-author listed once")
-        << qint64(1)
-        << QStringList{"Gallimard", "5 rue Gaston", "bis", "75007", "Paris", "fondée en:1911", "par:Gaston Gallimard",
-                       "Pays: France", "notes gallimard"}
+        << qint64(1) << QStringList{"Gallimard",      "5 rue Gaston",         "bis",          "75007",          "Paris",
+                                    "fondée en:1911", "par:Gaston Gallimard", "Pays: France", "notes gallimard"}
         << QStringList{"Au bonheur des dames #9", "Les Trois Mousquetaires #2", "Notre-Dame de Paris #1"}
         << QStringList{"Alexandre DUMAS #2", "Victor HUGO #1", "Auguste MAQUET #3"};
-    QTest::newRow("NULL columns")
-        << qint64(3) << QStringList{"actes sud", "", "", "", "", "fondée en:", "par:", "Pays: ", ""}
-        << QStringList{"Amertume #7", "DUNE #4", "Été indien #12"}
-        << QStringList{"Victor HUGO #1", "jean dupont #4"};
+    QTest::newRow("NULL columns") << qint64(3)
+                                  << QStringList{"actes sud", "", "", "", "", "fondée en:", "par:", "Pays: ", ""}
+                                  << QStringList{"Amertume #7", "DUNE #4", "Été indien #12"}
+                                  << QStringList{"Victor HUGO #1", "jean dupont #4"};
     QTest::newRow("not found") << qint64(99) << QStringList{"", "", "", "", "", "fondée en:", "par:", "Pays: ", ""}
                                << QStringList{} << QStringList{};
 }
@@ -436,9 +449,9 @@ void TestCatalogueQueries::publisher()
     const PublisherView view = m_queries->publisher(id);
     QVERIFY(view.details);
     const PublisherDetails& d = *view.details;
-    QCOMPARE((QStringList{d.name, d.address1, d.address2, d.postcode, d.town, d.founded, d.founder, d.country,
-                          d.notes}),
-             texts);
+    QCOMPARE(
+        (QStringList{d.name, d.address1, d.address2, d.postcode, d.town, d.founded, d.founder, d.country, d.notes}),
+        texts);
     QCOMPARE(entries(view.books), books);
     QCOMPARE(entries(view.authors), authors);
 }
@@ -452,11 +465,11 @@ void TestCatalogueQueries::classification_data()
     QTest::addColumn<QStringList>("publishers");
 
     const QString allSubs = QStringLiteral("Toutes les sous-catégories");
-    QTest::newRow("category")
-        << qint64(10) << QStringList{"ROMANS", allSubs}
-        << QStringList{"Au bonheur des dames #9", "Candide #11", "DUNE #4", "L'Étranger #8", "La Mer #6",
-                       "Les Trois Mousquetaires #2", "Notre-Dame de Paris #1", "Été indien #12"}
-        << allAuthors << allPublishers;
+    QTest::newRow("category") << qint64(10) << QStringList{"ROMANS", allSubs}
+                              << QStringList{"Au bonheur des dames #9", "Candide #11",   "DUNE #4",
+                                             "L'Étranger #8",           "La Mer #6",     "Les Trois Mousquetaires #2",
+                                             "Notre-Dame de Paris #1",  "Été indien #12"}
+                              << allAuthors << allPublishers;
     QTest::newRow("1009 is a category") << qint64(1009) << QStringList{"BORNE", allSubs} << QStringList{}
                                         << QStringList{} << QStringList{};
     QTest::newRow("1010 is a sub-category")
@@ -512,8 +525,7 @@ void TestCatalogueQueries::noConnection()
     QVERIFY(publisher.books.empty() && publisher.authors.empty());
 
     const ClassificationView classification = m_queries->classification(10);
-    QVERIFY(!classification.heading && !classification.books && !classification.authors &&
-            !classification.publishers);
+    QVERIFY(!classification.heading && !classification.books && !classification.authors && !classification.publishers);
 }
 
 void TestCatalogueQueries::missingTables()
@@ -553,9 +565,9 @@ void TestCatalogueQueries::missingTables()
 void TestCatalogueQueries::followsReopenedBase()
 {
     QVERIFY(m_queries->bookList());
-    const QString other = m_catalogue->create(
-        QStringLiteral("other"), {"INSERT INTO livres (titre, id) VALUES ('Autre', 7)",
-                                  "INSERT INTO auteur (nom, prenom, id) VALUES ('SEUL', 'Un', 1)"});
+    const QString other =
+        m_catalogue->create(QStringLiteral("other"), {"INSERT INTO livres (titre, id) VALUES ('Autre', 7)",
+                                                      "INSERT INTO auteur (nom, prenom, id) VALUES ('SEUL', 'Un', 1)"});
     m_base->open(other);
     QCOMPARE(entries(m_queries->bookList()), QStringList{"Autre #7"});
     QCOMPARE(entries(m_queries->titleSearch(QStringLiteral("a"))), QStringList{"Autre #7"});

@@ -11,8 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr int kSide = 32;
 constexpr QRgb kQuadrants[4] = {qRgb(200, 30, 40), qRgb(20, 180, 60), qRgb(30, 60, 210), qRgb(240, 220, 30)};
@@ -59,9 +58,8 @@ QImage reducedTo(const QImage& source, int bits, bool keepAlpha)
     for (int y = 0; y < source.height(); ++y)
         for (int x = 0; x < source.width(); ++x) {
             const QRgb c = source.pixel(x, y);
-            image.setPixel(x, y,
-                           qRgba(reduce(qRed(c)), reduce(qGreen(c)), reduce(qBlue(c)),
-                                 keepAlpha ? reduce(qAlpha(c)) : 255));
+            image.setPixel(
+                x, y, qRgba(reduce(qRed(c)), reduce(qGreen(c)), reduce(qBlue(c)), keepAlpha ? reduce(qAlpha(c)) : 255));
         }
     return image;
 }
@@ -197,7 +195,8 @@ QByteArray tgaBytes(const QImage& image, char kind, int bits, int flags, const Q
                 continue;
             }
             size_t raw = 1;
-            while (i + raw < line.size() && raw < 128 && !(i + raw + 1 < line.size() && line[i + raw] == line[i + raw + 1]))
+            while (i + raw < line.size() && raw < 128 &&
+                   !(i + raw + 1 < line.size() && line[i + raw] == line[i + raw + 1]))
                 ++raw;
             bytes.append(char(raw - 1));
             for (size_t k = 0; k < raw; ++k)
@@ -214,8 +213,7 @@ QByteArray tgaBytes(const QImage& image, char kind, int bits, int flags, const Q
 
 // ---- JPEG 2000, encoded with OpenJPEG --------------------------------------------------------------------------
 
-struct MemorySink
-{
+struct MemorySink {
     QByteArray bytes;
     qint64 pos = 0;
 };
@@ -274,8 +272,7 @@ int yCbCr(QRgb c, int component)
 
 // Encodes the picture losslessly. Each 8-bit value v is stored as its top `prec` bits (prec < 8), as v with
 // 0xA appended in the extra low bits (prec > 8), or as v - 128 when signed.
-QByteArray jpeg2000Bytes(const QImage& image, OPJ_CODEC_FORMAT codec, J2kLayout layout, int prec = 8,
-                         bool sgnd = false)
+QByteArray jpeg2000Bytes(const QImage& image, OPJ_CODEC_FORMAT codec, J2kLayout layout, int prec = 8, bool sgnd = false)
 {
     const int count = j2kComponents(layout);
     const int w = image.width();
@@ -291,9 +288,9 @@ QByteArray jpeg2000Bytes(const QImage& image, OPJ_CODEC_FORMAT codec, J2kLayout 
         p.prec = prec;
         p.sgnd = sgnd;
     }
-    const OPJ_COLOR_SPACE space = layout == J2kLayout::YCbCr420                                   ? OPJ_CLRSPC_SYCC
+    const OPJ_COLOR_SPACE space = layout == J2kLayout::YCbCr420                                 ? OPJ_CLRSPC_SYCC
                                   : layout == J2kLayout::Grey || layout == J2kLayout::GreyAlpha ? OPJ_CLRSPC_GRAY
-                                                                                                  : OPJ_CLRSPC_SRGB;
+                                                                                                : OPJ_CLRSPC_SRGB;
     opj_image_t* picture = opj_image_create(count, params.data(), space);
     if (!picture)
         return {};
@@ -460,8 +457,7 @@ void TestPictureCodec::decodesPictures_data()
     QTest::newRow("TGA colour-mapped") << tgaBytes(opaque, 'm', 8, 0) << opaque << 0 << 0;
     QTest::newRow("TGA RLE colour-mapped") << tgaBytes(opaque, 'm', 8, TgaRle) << opaque << 0 << 0;
 
-    struct Jpeg2000Case
-    {
+    struct Jpeg2000Case {
         const char* name;
         OPJ_CODEC_FORMAT codec;
         J2kLayout layout;
@@ -489,11 +485,11 @@ void TestPictureCodec::decodesPictures_data()
     };
     for (const Jpeg2000Case& c : cases) {
         // Subsampled layouts keep one sample in four: the flat quadrants survive that exactly.
-        const QImage& source =
-            c.layout == J2kLayout::SubsampledRgb || c.layout == J2kLayout::YCbCr420 ? quadrants()
-            : c.layout == J2kLayout::Rgba || c.layout == J2kLayout::GreyAlpha       ? translucent
-                                                                                    : opaque;
-        QTest::newRow(c.name) << jpeg2000Bytes(source, c.codec, c.layout, c.prec, c.sgnd) << c.expected << c.tolerance << 0;
+        const QImage& source = c.layout == J2kLayout::SubsampledRgb || c.layout == J2kLayout::YCbCr420 ? quadrants()
+                               : c.layout == J2kLayout::Rgba || c.layout == J2kLayout::GreyAlpha       ? translucent
+                                                                                                       : opaque;
+        QTest::newRow(c.name) << jpeg2000Bytes(source, c.codec, c.layout, c.prec, c.sgnd) << c.expected << c.tolerance
+                              << 0;
     }
 }
 

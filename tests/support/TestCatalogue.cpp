@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 TestCatalogue::TestCatalogue()
 {
@@ -24,8 +25,11 @@ QString TestCatalogue::create(const QString& name, std::initializer_list<std::st
 void TestCatalogue::run(const QString& path, std::initializer_list<std::string> statements)
 {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    // One transaction: a disk flush per statement would make every fixture slow.
+    SQLite::Transaction transaction(db);
     for (const std::string& statement : statements)
         db.exec(statement);
+    transaction.commit();
 }
 
 long long TestCatalogue::count(const QString& path, const std::string& query)

@@ -1,0 +1,101 @@
+#include "catalogue/EntryRecords.h"
+
+#include "store/CatalogueBase.h"
+#include "store/Sql.h"
+
+#include <SQLiteCpp/Statement.h>
+
+namespace EntryRecords {
+namespace {
+
+// Runs query with id bound and reads its first row; nullopt when it fails or finds none.
+template <typename Read>
+auto firstRow(CatalogueBase& base, const char* query, qint64 id, Read read) -> std::optional<decltype(read(
+    std::declval<SQLite::Statement&>()))>
+{
+    SQLite::Database* db = base.db();
+    if (!db)
+        return std::nullopt;
+    try {
+        SQLite::Statement statement(*db, query);
+        statement.bind(1, static_cast<int64_t>(id));
+        if (!statement.executeStep())
+            return std::nullopt;
+        return read(statement);
+    } catch (const SQLite::Exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<BookRecord> book(CatalogueBase& base, qint64 id)
+{
+    return firstRow(base,
+                    "SELECT id, titre, sortie, isbn, note, resume, type, langue, auteur, coauteur, edition, "
+                    "rangement, categorie, souscategorie, classement, image FROM livres WHERE id=?",
+                    id, [](SQLite::Statement& q) {
+                        BookRecord book;
+                        book.id = sql::integer(q, 0);
+                        book.title = sql::text(q, 1);
+                        book.year = sql::text(q, 2);
+                        book.isbn = sql::text(q, 3);
+                        book.notes = sql::text(q, 4);
+                        book.summary = sql::text(q, 5);
+                        book.type = sql::text(q, 6);
+                        book.language = sql::text(q, 7);
+                        book.authorId = sql::integer(q, 8);
+                        book.coAuthorId = sql::integer(q, 9);
+                        book.publisherId = sql::integer(q, 10);
+                        book.storageId = sql::integer(q, 11);
+                        book.categoryId = sql::integer(q, 12);
+                        book.subCategoryId = sql::integer(q, 13);
+                        book.rank = sql::integer(q, 14);
+                        book.cover = sql::bytes(q, 15);
+                        return book;
+                    });
+}
+
+std::optional<PersonForm> person(CatalogueBase& base, qint64 id)
+{
+    return firstRow(base,
+                    "SELECT nom, prenom, naissance, mort, lieudenaissance, nationalite, biographie, notes, id, image "
+                    "FROM auteur WHERE id=?",
+                    id, [](SQLite::Statement& q) {
+                        PersonForm person;
+                        person.name = sql::text(q, 0);
+                        person.firstName = sql::text(q, 1);
+                        person.birthDate = sql::text(q, 2);
+                        person.deathDate = sql::text(q, 3);
+                        person.birthplace = sql::text(q, 4);
+                        person.nationality = sql::text(q, 5);
+                        person.biography = sql::text(q, 6);
+                        person.notes = sql::text(q, 7);
+                        person.id = sql::text(q, 8);
+                        person.image = sql::bytes(q, 9);
+                        return person;
+                    });
+}
+
+std::optional<PublisherEntry> publisher(CatalogueBase& base, qint64 id)
+{
+    return firstRow(base,
+                    "SELECT nomediteur, adresse1, adresse2, codepostal, ville, annefondation, fondateur, pays, "
+                    "editeurnotes, id FROM editeur WHERE id=?",
+                    id, [](SQLite::Statement& q) {
+                        PublisherEntry publisher;
+                        publisher.name = sql::text(q, 0);
+                        publisher.address1 = sql::text(q, 1);
+                        publisher.address2 = sql::text(q, 2);
+                        publisher.postcode = sql::text(q, 3);
+                        publisher.town = sql::text(q, 4);
+                        publisher.foundationYear = sql::text(q, 5);
+                        publisher.founder = sql::text(q, 6);
+                        publisher.country = sql::text(q, 7);
+                        publisher.notes = sql::text(q, 8);
+                        publisher.id = sql::text(q, 9);
+                        return publisher;
+                    });
+}
+
+} // namespace EntryRecords

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "catalogue/EntryForm.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+class CatalogueBase;
+
+// A stored book as the entry window loads it for modification.
+struct BookRecord
+{
+    qint64 id = 0;
+    QString title, year, isbn, notes, summary, type, language;
+    qint64 authorId = 0, coAuthorId = 0, publisherId = 0;
+    qint64 storageId = 0, categoryId = 0, subCategoryId = 0, rank = 0;
+    QByteArray cover; // stored bytes; may be the one-character text 0
+};
+
+// The stored records the entry window loads; nullopt when the statement fails or finds no row.
+namespace EntryRecords {
+
+std::optional<BookRecord> book(CatalogueBase& base, qint64 id);
+// The author's texts, id and stored portrait bytes.
+std::optional<PersonForm> person(CatalogueBase& base, qint64 id);
+std::optional<PublisherEntry> publisher(CatalogueBase& base, qint64 id);
+
+} // namespace EntryRecords

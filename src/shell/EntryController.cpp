@@ -1,0 +1,407 @@
+#include "shell/EntryController.h"
+
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/EntryRecords.h"
+#include "catalogue/PictureCodec.h"
+#include "catalogue/RecordListModel.h"
+#include "catalogue/References.h"
+#include "shell/Browser.h"
+#include "shell/Dialogs.h"
+#include "shell/EntryWindow.h"
+#include "shell/MainWindow.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+namespace {
+
+void setText(QWidget* control, const QString& value)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        if (line->text() != value)
+            line->setText(value);
+    } else if (auto* editor = qobject_cast<QPlainTextEdit*>(control)) {
+        if (editor->toPlainText() != value)
+            editor->setPlainText(value);
+    }
+}
+
+std::optional<qint64> selectedData(const QComboBox* combo)
+{
+    if (combo->currentIndex() < 0)
+        return std::nullopt;
+    return combo->currentData().toLongLong();
+}
+
+void selectData(QComboBox* combo, qint64 id)
+{
+    combo->setCurrentIndex(combo->findData(id));
+}
+
+PersonForm readPerson(const AuthorForm& form)
+{
+    PersonForm person;
+    person.name = form.name->text();
+    person.firstName = form.firstName->text();
+    person.birthDate = form.birthDate->text();
+    person.deathDate = form.deathDate->text();
+    person.birthplace = form.birthplace->text();
+    person.nationality = form.nationality->text();
+    person.biography = form.biography->toPlainText();
+    person.notes = form.notes->toPlainText();
+    person.id = form.idLabel->text();
+    person.image = form.pendingImage;
+    return person;
+}
+
+void setId(QLabel* idLabel, const QString& id)
+{
+    idLabel->setText(id);
+    idLabel->setVisible(!id.isEmpty());
+}
+
+} // namespace
+
+EntryController::EntryController(MainWindow& main, EntryWindow& entry, CatalogueBase& base, CatalogueQueries& queries,
+                                 Browser& browser, Dialogs& dialogs, const Clock& clock)
+    : m_main(main), m_entry(entry), m_base(base), m_queries(queries), m_browser(browser), m_dialogs(dialogs),
+      m_save(base, dialogs, clock)
+{
+    connectWindow();
+}
+
+void EntryController::connectWindow()
+{
+    EntryWindow& e = m_entry;
+    connect(m_main.newEntryButton, &QPushButton::clicked, this, &EntryController::openForNew);
+    connect(m_main.editButton, &QPushButton::clicked, this, [this] {
+        if (const qint64 id = m_main.selectedBookId())
+            openForModification(id);
+    });
+    connect(e.saveButton, &QPushButton::clicked, this, &EntryController::save);
+    connect(e.cancelButton, &QPushButton::clicked, this, &EntryController::cancel);
+    connect(e.categoryCombo, &QComboBox::currentIndexChanged, this, &EntryController::categoryChosen);
+    connect(e.chooseCoverButton, &QPushButton::clicked, this,
+            [this] { choosePicture(m_entry.coverView, m_entry.pendingCover); });
+    for (AuthorForm* form : {&e.author, &e.coAuthor}) {
+        connect(form->choosePicture, &QPushButton::clicked, this,
+                [this, form] { choosePicture(form->portraitView, form->pendingImage); });
+        connect(form->name, &QLineEdit::textChanged, this, [this, form] { authorNameSearch(*form); });
+        form->name->installEventFilter(this);
+        connect(form->list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, form] {
+            if (const qint64 id = MainWindow::selectedId(form->list))
+                loadAuthor(*form, id);
+        });
+    }
+    connect(e.publisher.name, &QLineEdit::textChanged, this, &EntryController::publisherNameSearch);
+    e.publisher.name->installEventFilter(this);
+    connect(e.publisher.list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (const qint64 id = MainWindow::selectedId(m_entry.publisher.list))
+            loadPublisher(id);
+    });
+}
+
+bool EntryController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        if (watched == m_entry.author.name)
+            authorNameSearch(m_entry.author);
+        else if (watched == m_entry.coAuthor.name)
+            authorNameSearch(m_entry.coAuthor);
+        else if (watched == m_entry.publisher.name)
+            publisherNameSearch();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void EntryController::showInPlaceOfMain()
+{
+    const QPoint position = m_main.pos();
+    const QSize size = m_main.size();
+    m_main.hide();
+    m_entry.move(position);
+    m_entry.resize(size);
+    m_entry.show();
+}
+
+void EntryController::backToMain()
+{
+    m_entry.resetForm();
+    m_main.show();
+    m_entry.hide();
+}
+
+void EntryController::openForNew()
+{
+    showInPlaceOfMain();
+}
+
+bool EntryController::openForModification(qint64 bookId)
+{
+    const std::optional<BookRecord> book = EntryRecords::book(m_base, bookId);
+    if (!book)
+        return false;
+    EntryWindow& e = m_entry;
+    setId(e.bookIdLabel, QString::number(book->id));
+    showInPlaceOfMain();
+    const QScopedValueRollback loading(m_loading, true);
+    e.titleField->setText(book->title);
+    e.yearField->setText(book->year);
+    e.isbnField->setText(book->isbn);
+    e.notesEditor->setPlainText(book->notes);
+    e.typeField->setText(book->type);
+    e.languageField->setText(book->language);
+    e.summaryEditor->setPlainText(book->summary);
+    e.referenceLabel->setText(References::displayForm(book->subCategoryId, book->rank));
+    selectData(e.storageCombo, book->storageId);
+    selectData(e.categoryCombo, book->categoryId);
+    if (book->cover.isEmpty()) {
+        EntryWindow::showPicture(e.coverView, 3);
+    } else if (const QImage cover = PictureCodec::decode(book->cover); !cover.isNull()) {
+        e.pendingCover = book->cover;
+        e.coverView->setPixmap(QPixmap::fromImage(cover.scaled(e.coverView->size(), Qt::IgnoreAspectRatio,
+                                                               Qt::SmoothTransformation)));
+        e.coverView->setProperty("picture", 0);
+    }
+    categoryChosen();
+    selectData(e.subCategoryCombo, book->subCategoryId);
+    loadAuthor(e.author, book->authorId);
+    if (book->coAuthorId != 0)
+        loadAuthor(e.coAuthor, book->coAuthorId);
+    loadPublisher(book->publisherId);
+    return true;
+}
+
+void EntryController::loadAuthor(AuthorForm& form, qint64 id)
+{
+    const std::optional<PersonForm> person = EntryRecords::person(m_base, id);
+    if (!person)
+        return;
+    const QScopedValueRollback loading(m_loading, true);
+    form.name->setText(person->name);
+    form.firstName->setText(person->firstName);
+    form.birthDate->setText(person->birthDate);
+    form.deathDate->setText(person->deathDate);
+    form.birthplace->setText(person->birthplace);
+    form.nationality->setText(person->nationality);
+    form.biography->setPlainText(person->biography);
+    form.notes->setPlainText(person->notes);
+    setId(form.idLabel, person->id);
+    form.nameCaption->setText(QString::fromUtf8("Nom et réference"));
+    if (person->image.isEmpty()) {
+        EntryWindow::showPicture(form.portraitView, 4);
+    } else if (const QImage portrait = PictureCodec::decode(person->image); !portrait.isNull()) {
+        form.pendingImage = person->image;
+        form.portraitView->setPixmap(QPixmap::fromImage(
+            portrait.scaled(form.portraitView->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        form.portraitView->setProperty("picture", 0);
+    }
+}
+
+void EntryController::loadPublisher(qint64 id)
+{
+    const std::optional<PublisherEntry> publisher = EntryRecords::publisher(m_base, id);
+    if (!publisher)
+        return;
+    const QScopedValueRollback loading(m_loading, true);
+    PublisherForm& form = m_entry.publisher;
+    form.name->setText(publisher->name);
+    form.address1->setText(publisher->address1);
+    form.address2->setText(publisher->address2);
+    form.postcode->setText(publisher->postcode);
+    form.town->setText(publisher->town);
+    form.foundationYear->setText(publisher->foundationYear);
+    form.founder->setText(publisher->founder);
+    form.country->setText(publisher->country);
+    form.notes->setPlainText(publisher->notes);
+    setId(form.idLabel, publisher->id);
+    form.nameCaption->setText(QStringLiteral("Editeur et reference"));
+}
+
+void EntryController::authorNameSearch(AuthorForm& form)
+{
+    if (m_loading)
+        return;
+    form.model->clear();
+    const QString typed = form.name->text();
+    if (typed.isEmpty())
+        return;
+    if (auto rows = m_queries.authorSearch(typed))
+        form.model->setRows(std::move(*rows));
+}
+
+void EntryController::publisherNameSearch()
+{
+    if (m_loading)
+        return;
+    PublisherForm& form = m_entry.publisher;
+    form.model->clear();
+    const QString typed = form.name->text();
+    if (typed.isEmpty())
+        return;
+    if (auto rows = m_queries.publisherSearch(typed))
+        form.model->setRows(std::move(*rows));
+}
+
+void EntryController::categoryChosen()
+{
+    const std::optional<qint64> category = selectedData(m_entry.categoryCombo);
+    if (!category) {
+        m_entry.subCategoryCombo->clear();
+        return;
+    }
+    m_browser.fillSubCategories(m_entry.subCategoryCombo, *category);
+}
+
+void EntryController::choosePicture(QLabel* view, QByteArray& pending)
+{
+    const QString path =
+        m_dialogs.openFile(QStringLiteral("Choisissez une image"), QString(), PictureCodec::fileDialogFilter());
+    if (path.isEmpty())
+        return;
+    const QImage picture = PictureCodec::decodeFile(path);
+    if (picture.isNull()) {
+        m_dialogs.information(QStringLiteral("OVIDAL:INFO"), QStringLiteral("Votre fichier n'est pas valide"));
+        return;
+    }
+    view->setPixmap(
+        QPixmap::fromImage(picture.scaled(view->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    view->setProperty("picture", 0);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        pending = file.readAll();
+}
+
+void EntryController::cancel()
+{
+    backToMain();
+    m_browser.showBook(m_main.selectedBookId());
+}
+
+EntryForm EntryController::readForm() const
+{
+    const EntryWindow& e = m_entry;
+    EntryForm form;
+    form.title = e.titleField->text();
+    form.year = e.yearField->text();
+    form.isbn = e.isbnField->text();
+    form.type = e.typeField->text();
+    form.language = e.languageField->text();
+    form.summary = e.summaryEditor->toPlainText();
+    form.notes = e.notesEditor->toPlainText();
+    form.storageId = selectedData(e.storageCombo);
+    form.categoryId = selectedData(e.categoryCombo);
+    form.subCategoryId = selectedData(e.subCategoryCombo);
+    form.bookId = e.bookIdLabel->text();
+    form.cover = e.pendingCover;
+    form.author = readPerson(e.author);
+    form.coAuthor = readPerson(e.coAuthor);
+    const PublisherForm& p = e.publisher;
+    form.publisher = {p.name->text(),    p.address1->text(), p.address2->text(), p.postcode->text(),
+                      p.town->text(),    p.foundationYear->text(), p.founder->text(), p.country->text(),
+                      p.notes->toPlainText(), p.idLabel->text()};
+    return form;
+}
+
+QWidget* EntryController::control(EntryField field) const
+{
+    const EntryWindow& e = m_entry;
+    const AuthorForm& a = e.author;
+    const AuthorForm& c = e.coAuthor;
+    const PublisherForm& p = e.publisher;
+    switch (field) {
+    case EntryField::Title: return e.titleField;
+    case EntryField::Year: return e.yearField;
+    case EntryField::Isbn: return e.isbnField;
+    case EntryField::Type: return e.typeField;
+    case EntryField::Language: return e.languageField;
+    case EntryField::Summary: return e.summaryEditor;
+    case EntryField::Notes: return e.notesEditor;
+    case EntryField::StoragePlace: return e.storageCombo;
+    case EntryField::Category: return e.categoryCombo;
+    case EntryField::SubCategory: return e.subCategoryCombo;
+    case EntryField::AuthorName: return a.name;
+    case EntryField::AuthorFirstName: return a.firstName;
+    case EntryField::AuthorBirthDate: return a.birthDate;
+    case EntryField::AuthorDeathDate: return a.deathDate;
+    case EntryField::AuthorBirthplace: return a.birthplace;
+    case EntryField::AuthorNationality: return a.nationality;
+    case EntryField::AuthorBiography: return a.biography;
+    case EntryField::AuthorNotes: return a.notes;
+    case EntryField::CoAuthorName: return c.name;
+    case EntryField::CoAuthorFirstName: return c.firstName;
+    case EntryField::CoAuthorBirthDate: return c.birthDate;
+    case EntryField::CoAuthorDeathDate: return c.deathDate;
+    case EntryField::CoAuthorBirthplace: return c.birthplace;
+    case EntryField::CoAuthorNationality: return c.nationality;
+    case EntryField::CoAuthorBiography: return c.biography;
+    case EntryField::CoAuthorNotes: return c.notes;
+    case EntryField::PublisherName: return p.name;
+    case EntryField::PublisherAddress1: return p.address1;
+    case EntryField::PublisherAddress2: return p.address2;
+    case EntryField::PublisherPostcode: return p.postcode;
+    case EntryField::PublisherTown: return p.town;
+    case EntryField::PublisherFoundationYear: return p.foundationYear;
+    case EntryField::PublisherFounder: return p.founder;
+    case EntryField::PublisherCountry: return p.country;
+    case EntryField::PublisherNotes: return p.notes;
+    }
+    return nullptr;
+}
+
+void EntryController::writeBack(const EntryForm& form, const EntryCheck& check)
+{
+    const QScopedValueRollback loading(m_loading, true);
+    const std::pair<EntryField, const QString*> texts[] = {
+        {EntryField::Title, &form.title},
+        {EntryField::Year, &form.year},
+        {EntryField::AuthorName, &form.author.name},
+        {EntryField::AuthorFirstName, &form.author.firstName},
+        {EntryField::AuthorBirthDate, &form.author.birthDate},
+        {EntryField::AuthorDeathDate, &form.author.deathDate},
+        {EntryField::PublisherName, &form.publisher.name},
+        {EntryField::PublisherFoundationYear, &form.publisher.foundationYear},
+        {EntryField::CoAuthorName, &form.coAuthor.name},
+        {EntryField::CoAuthorFirstName, &form.coAuthor.firstName},
+        {EntryField::CoAuthorBirthDate, &form.coAuthor.birthDate},
+        {EntryField::CoAuthorDeathDate, &form.coAuthor.deathDate},
+        {EntryField::CoAuthorBirthplace, &form.coAuthor.birthplace},
+        {EntryField::CoAuthorNationality, &form.coAuthor.nationality},
+        {EntryField::CoAuthorBiography, &form.coAuthor.biography},
+        {EntryField::CoAuthorNotes, &form.coAuthor.notes},
+    };
+    for (const auto& [field, value] : texts)
+        setText(control(field), *value);
+    setId(m_entry.author.idLabel, form.author.id);
+    setId(m_entry.coAuthor.idLabel, form.coAuthor.id);
+    setId(m_entry.publisher.idLabel, form.publisher.id);
+    for (const auto& [field, verdict] : check.verdicts) {
+        QWidget* widget = control(field);
+        if (const std::optional<QColor> colour = verdictColour(verdict); colour && widget)
+            EntryWindow::setFieldColour(widget, *colour);
+    }
+}
+
+bool EntryController::save()
+{
+    EntryForm form = readForm();
+    const SaveOutcome outcome = m_save.save(form);
+    writeBack(form, outcome.check);
+    if (!outcome.saved)
+        return false;
+    backToMain();
+    if (reopenBase)
+        reopenBase();
+    if (m_main.bookModel->rowCount() > 0) {
+        const QModelIndex first = m_main.bookModel->index(0, 0);
+        m_main.bookList->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+    }
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "catalogue/EntryForm.h"
+#include "catalogue/EntrySave.h"
+
+#include <QObject>
+#include <functional>
+
+class Browser;
+class CatalogueBase;
+class CatalogueQueries;
+class Clock;
+class Dialogs;
+class EntryWindow;
+class MainWindow;
+class QLabel;
+class QWidget;
+struct AuthorForm;
+
+// The entry window's operations: opening it empty or on a book, loading authors and publishers, the name
+// searches, the sub-category choice, pictures, cancel and save.
+class EntryController : public QObject
+{
+    Q_OBJECT
+public:
+    EntryController(MainWindow& main, EntryWindow& entry, CatalogueBase& base, CatalogueQueries& queries,
+                    Browser& browser, Dialogs& dialogs, const Clock& clock);
+
+    // After a save: open the current base again and refresh every list.
+    std::function<void()> reopenBase;
+
+    void openForNew();
+    // Opens the window on the book; false (window not opened) when the book cannot be read.
+    bool openForModification(qint64 bookId);
+    void loadAuthor(AuthorForm& form, qint64 id);
+    void loadPublisher(qint64 id);
+    void authorNameSearch(AuthorForm& form);
+    void publisherNameSearch();
+    void categoryChosen();
+    void choosePicture(QLabel* view, QByteArray& pending);
+    void cancel();
+    // Validates and saves; true when the entry was written and the window closed.
+    bool save();
+
+    // The form as the save reads it, and the form written back after a check.
+    EntryForm readForm() const;
+    void writeBack(const EntryForm& form, const EntryCheck& check);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showInPlaceOfMain();
+    void backToMain();
+    void connectWindow();
+    QWidget* control(EntryField field) const;
+
+    MainWindow& m_main;
+    EntryWindow& m_entry;
+    CatalogueBase& m_base;
+    CatalogueQueries& m_queries;
+    Browser& m_browser;
+    Dialogs& m_dialogs;
+    EntrySave m_save;
+    // Set while fields are filled from the base, so that their name searches do not run.
+    bool m_loading = false;
+};
