@@ -107,8 +107,8 @@ EntryForm storedEntry()
     form.author = person({u"Hugo"_s, u"Victor"_s, u"26/02/1802"_s, u"22/05/1885"_s, u"Besançon"_s, u"française"_s,
                           u"Poète"_s, u"Exil"_s});
     form.author.id = u"7"_s;
-    form.publisher = {u"Gallimard"_s, u"5 rue Gallimard"_s, QString(), u"75007"_s, u"Paris"_s, u"1911"_s,
-                      u"Gaston Gallimard"_s, u"France"_s, QString(), u"3"_s};
+    form.publisher = {u"Gallimard"_s, u"5 rue Gallimard"_s,  QString(),   u"75007"_s, u"Paris"_s,
+                      u"1911"_s,      u"Gaston Gallimard"_s, u"France"_s, QString(),  u"3"_s};
     return form;
 }
 
@@ -140,10 +140,10 @@ void compareVerdicts(const std::map<EntryField, Verdict>& actual, const std::map
     for (const auto& [field, verdict] : expected) {
         const auto found = actual.find(field);
         QVERIFY2(found != actual.end(), qPrintable(u"no verdict for field %1"_s.arg(static_cast<int>(field))));
-        QVERIFY2(found->second == verdict, qPrintable(u"verdict of field %1: %2 instead of %3"_s.arg(
-                                               static_cast<int>(field))
-                                                          .arg(static_cast<int>(found->second))
-                                                          .arg(static_cast<int>(verdict))));
+        QVERIFY2(found->second == verdict,
+                 qPrintable(u"verdict of field %1: %2 instead of %3"_s.arg(static_cast<int>(field))
+                                .arg(static_cast<int>(found->second))
+                                .arg(static_cast<int>(verdict))));
     }
     QVERIFY(actual == expected);
 }
@@ -216,15 +216,14 @@ void TestEntrySave::emptyFormRefusedTwice()
 {
     Fixture fixture;
     EntryForm form;
-    const QString errors = start + u" - Vous n'avez pas saisit de titre.\r"_s +
-                           u" - Vous n'avez pas saisie de lieu de rangement.\r"_s +
-                           u" - Vous n'avez pas saisie de catégorie.\r"_s +
-                           u" - Vous n'avez pas saisie de sous-catégorie.\r"_s +
-                           u" - Vous n'avez pas saisit de nom d'auteur.\r"_s +
-                           u" - Vous n'avez pas saisit de prénom d'auteur.\r"_s + u" - Vous n'avez pas saisit d'éditeur.\r"_s;
+    const QString errors =
+        start + u" - Vous n'avez pas saisit de titre.\r"_s + u" - Vous n'avez pas saisie de lieu de rangement.\r"_s +
+        u" - Vous n'avez pas saisie de catégorie.\r"_s + u" - Vous n'avez pas saisie de sous-catégorie.\r"_s +
+        u" - Vous n'avez pas saisit de nom d'auteur.\r"_s + u" - Vous n'avez pas saisit de prénom d'auteur.\r"_s +
+        u" - Vous n'avez pas saisit d'éditeur.\r"_s;
     std::map<EntryField, Verdict> verdicts = allFields(Verdict::Unchanged);
-    for (EntryField field : {EntryField::Title, EntryField::AuthorName, EntryField::AuthorFirstName,
-                             EntryField::PublisherName})
+    for (EntryField field :
+         {EntryField::Title, EntryField::AuthorName, EntryField::AuthorFirstName, EntryField::PublisherName})
         verdicts[field] = Verdict::Rejected;
     for (EntryField field : {EntryField::Isbn, EntryField::Type, EntryField::Language, EntryField::Summary,
                              EntryField::Notes, EntryField::AuthorBirthplace, EntryField::AuthorNationality,
@@ -266,12 +265,12 @@ void TestEntrySave::everyValueStoredAsTyped()
     form.storageId = 1;
     form.categoryId = 10;
     form.subCategoryId = 1011;
-    form.author = person({u"d'Ormesson"_s, u"Jean"_s, u"16/06/1925"_s, u"05/12/2017"_s, u"Paris"_s,
-                          u"française"_s, u"C'est une chose étrange"_s, u"Académie ?"_s});
-    form.coAuthor = person({u"O'Neil"_s, u"Eugene"_s, u"16/10/1888"_s, u"27/11/1953"_s, u"New York"_s,
-                            u"américaine"_s, u"Dramaturge"_s, u"Nobel"_s});
-    form.publisher = {u"L'Harmattan"_s, u"5 rue de l'École"_s, u"BP 1"_s, u"75005"_s, u"Paris"_s, u"1975"_s,
-                      u"Denis Pryen"_s, u"France"_s, u"Édite l'Afrique"_s, QString()};
+    form.author = person({u"d'Ormesson"_s, u"Jean"_s, u"16/06/1925"_s, u"05/12/2017"_s, u"Paris"_s, u"française"_s,
+                          u"C'est une chose étrange"_s, u"Académie ?"_s});
+    form.coAuthor = person({u"O'Neil"_s, u"Eugene"_s, u"16/10/1888"_s, u"27/11/1953"_s, u"New York"_s, u"américaine"_s,
+                            u"Dramaturge"_s, u"Nobel"_s});
+    form.publisher = {u"L'Harmattan"_s, u"5 rue de l'École"_s, u"BP 1"_s,   u"75005"_s,           u"Paris"_s,
+                      u"1975"_s,        u"Denis Pryen"_s,      u"France"_s, u"Édite l'Afrique"_s, QString()};
 
     const SaveOutcome outcome = fixture.entrySave.save(form);
 
@@ -355,11 +354,10 @@ void TestEntrySave::authorDates_data()
         << QString() << QString() << QString() << QString() << QString() << Verdict::Unchanged << Verdict::Unchanged;
     QTest::newRow("valid dates taken") << u"26/02/1802"_s << u"22/05/1885"_s << QString() << u"26/02/1802"_s
                                        << u"22/05/1885"_s << Verdict::Accepted << Verdict::Accepted;
-    QTest::newRow("31 April refused and marked") << u"31/04/1950"_s << QString() << birthMessage << marker
-                                                 << QString() << Verdict::Rejected << Verdict::Unchanged;
-    QTest::newRow("wrong death date refused and marked") << QString() << u"31/04/1950"_s << deathMessage
-                                                         << QString() << marker << Verdict::Unchanged
-                                                         << Verdict::Rejected;
+    QTest::newRow("31 April refused and marked") << u"31/04/1950"_s << QString() << birthMessage << marker << QString()
+                                                 << Verdict::Rejected << Verdict::Unchanged;
+    QTest::newRow("wrong death date refused and marked") << QString() << u"31/04/1950"_s << deathMessage << QString()
+                                                         << marker << Verdict::Unchanged << Verdict::Rejected;
     QTest::newRow("markers refused again") << marker << marker << birthMessage + deathMessage << marker << marker
                                            << Verdict::Rejected << Verdict::Rejected;
     QTest::newRow("date of next year refused") << u"01/01/2015"_s << u"31/12/2014"_s << birthMessage << marker
@@ -406,10 +404,10 @@ void TestEntrySave::coAuthor_data()
 
     const QStringList emptied(8, QString());
     const QStringList noCoAuthor{u"0|NULL|NULL|NULL|NULL"_s};
-    const QStringList firstNameOnly{QString(), u"Auguste"_s, u"25/09/1813"_s, QString(), u"Paris"_s,
-                                    u"française"_s, u"Historien"_s, u"Nègre"_s};
-    const QStringList nameOnly{u"Maquet"_s, QString(), u"25/09/1813"_s, u"08/01/1888"_s, u"Paris"_s,
-                               u"française"_s, u"Historien"_s, u"Nègre"_s};
+    const QStringList firstNameOnly{QString(),  u"Auguste"_s,   u"25/09/1813"_s, QString(),
+                                    u"Paris"_s, u"française"_s, u"Historien"_s,  u"Nègre"_s};
+    const QStringList nameOnly{u"Maquet"_s, QString(),      u"25/09/1813"_s, u"08/01/1888"_s,
+                               u"Paris"_s,  u"française"_s, u"Historien"_s,  u"Nègre"_s};
     QStringList valid = nameOnly;
     valid[1] = u"Auguste"_s;
     QStringList wrongDeath = valid;
@@ -432,15 +430,15 @@ void TestEntrySave::coAuthor_data()
     QTest::newRow("empty dates add nothing")
         << noDates << QString() << noDates << Verdict::Accepted << Verdict::Unchanged << Verdict::Unchanged
         << QStringList{u"2|Maquet|Auguste||"_s};
-    QTest::newRow("wrong death date reported, text kept") << wrongDeath << coDeathMessage << wrongDeath
-                                                          << Verdict::Accepted << Verdict::Accepted
-                                                          << Verdict::Rejected << QStringList();
-    QTest::newRow("wrong birth date reported, text kept") << wrongBirth << coBirthMessage << wrongBirth
-                                                          << Verdict::Accepted << Verdict::Rejected
-                                                          << Verdict::Accepted << QStringList();
-    QTest::newRow("both wrong: birth first") << bothWrong << coBirthMessage + coDeathMessage << bothWrong
-                                             << Verdict::Accepted << Verdict::Rejected << Verdict::Rejected
-                                             << QStringList();
+    QTest::newRow("wrong death date reported, text kept")
+        << wrongDeath << coDeathMessage << wrongDeath << Verdict::Accepted << Verdict::Accepted << Verdict::Rejected
+        << QStringList();
+    QTest::newRow("wrong birth date reported, text kept")
+        << wrongBirth << coBirthMessage << wrongBirth << Verdict::Accepted << Verdict::Rejected << Verdict::Accepted
+        << QStringList();
+    QTest::newRow("both wrong: birth first")
+        << bothWrong << coBirthMessage + coDeathMessage << bothWrong << Verdict::Accepted << Verdict::Rejected
+        << Verdict::Rejected << QStringList();
 }
 
 void TestEntrySave::coAuthor()
@@ -505,14 +503,16 @@ void TestEntrySave::newPublisherNumbers()
     const bool refused = !errors.isEmpty();
     QCOMPARE(outcome.saved, !refused);
     QCOMPARE(form.publisher.foundationYear, refused ? marker : foundation);
-    QCOMPARE(outcome.check.verdicts.at(EntryField::PublisherFoundationYear),
-             refused ? Verdict::Rejected : foundation.isEmpty() ? Verdict::Unchanged : Verdict::Accepted);
+    QCOMPARE(outcome.check.verdicts.at(EntryField::PublisherFoundationYear), refused ? Verdict::Rejected
+                                                                             : foundation.isEmpty()
+                                                                                 ? Verdict::Unchanged
+                                                                                 : Verdict::Accepted);
     QCOMPARE(outcome.check.verdicts.at(EntryField::PublisherPostcode),
              postcode.isEmpty() ? Verdict::Unchanged : Verdict::Accepted);
     QCOMPARE(fixture.dialogs.messages(), refused ? QStringList{info + start + errors} : QStringList());
-    QCOMPARE(rows(fixture.path,
-                  "SELECT typeof(codepostal), codepostal, typeof(annefondation), annefondation FROM editeur"),
-             refused ? QStringList() : QStringList{stored});
+    QCOMPARE(
+        rows(fixture.path, "SELECT typeof(codepostal), codepostal, typeof(annefondation), annefondation FROM editeur"),
+        refused ? QStringList() : QStringList{stored});
 }
 
 void TestEntrySave::updatedPublisherNumbers_data()
@@ -524,8 +524,7 @@ void TestEntrySave::updatedPublisherNumbers_data()
 
     QTest::newRow("empty ones stored as the empty text")
         << QString() << QString()
-        << publisherQuestion(u"- l'adresse de l'éditeur\r- l'année de fondation de l'editeur\r"_s)
-        << u"text||text|"_s;
+        << publisherQuestion(u"- l'adresse de l'éditeur\r- l'année de fondation de l'editeur\r"_s) << u"text||text|"_s;
     QTest::newRow("01000 stored as 1000, compared as typed")
         << u"01000"_s << u"1911"_s << publisherQuestion(u"- l'adresse de l'éditeur\r"_s)
         << u"integer|1000|integer|1911"_s;
@@ -580,18 +579,15 @@ void TestEntrySave::confirmations_data()
         << QStringList{u"7|Hugo|Victor|Romancier"_s} << gallimard << QStringList{u"7|0|3"_s};
     QTest::newRow("biography changed, No: the book refers to the new author")
         << FormEdit([](EntryForm& form) { form.author.biography = u"Romancier"_s; }) << QList<bool>{false}
-        << QStringList{authorQuestion(asAuthor, u"- Sa Biographie\r"_s)}
-        << QStringList{QString(), QString(), u"3"_s}
-        << QStringList{u"7|Hugo|Victor|Poète"_s, u"8|Hugo|Victor|Romancier"_s} << gallimard
-        << QStringList{u"8|0|3"_s};
-    QTest::newRow("every author field changed, lines in order")
-        << FormEdit([](EntryForm& form) {
-               form.author = person({u"HUGO"_s, u"victor"_s, u"27/02/1802"_s, u"23/05/1885"_s, u"Paris"_s,
-                                     u"Française"_s, u"poète"_s, u"exil"_s});
-               form.author.id = u"7"_s;
-           })
-        << QList<bool>{true} << QStringList{authorQuestion(asAuthor, everyAuthorLine)} << keptIds
-        << QStringList{u"7|HUGO|victor|poète"_s} << gallimard << QStringList{u"7|0|3"_s};
+        << QStringList{authorQuestion(asAuthor, u"- Sa Biographie\r"_s)} << QStringList{QString(), QString(), u"3"_s}
+        << QStringList{u"7|Hugo|Victor|Poète"_s, u"8|Hugo|Victor|Romancier"_s} << gallimard << QStringList{u"8|0|3"_s};
+    QTest::newRow("every author field changed, lines in order") << FormEdit([](EntryForm& form) {
+        form.author = person({u"HUGO"_s, u"victor"_s, u"27/02/1802"_s, u"23/05/1885"_s, u"Paris"_s, u"Française"_s,
+                              u"poète"_s, u"exil"_s});
+        form.author.id = u"7"_s;
+    }) << QList<bool>{true} << QStringList{authorQuestion(asAuthor, everyAuthorLine)}
+                                                                << keptIds << QStringList{u"7|HUGO|victor|poète"_s}
+                                                                << gallimard << QStringList{u"7|0|3"_s};
     QTest::newRow("marked field counts as changed; No with errors keeps the id emptied")
         << FormEdit([](EntryForm& form) { form.author.birthDate = u"31/04/1950"_s; }) << QList<bool>{false}
         << QStringList{authorQuestion(asAuthor, u"- Sa date de naissance\r"_s), info + start + birthMessage}
@@ -608,13 +604,12 @@ void TestEntrySave::confirmations_data()
         << QStringList{u"7"_s, u"7"_s, u"3"_s} << hugo << gallimard << QStringList{u"7|0|3"_s};
     QTest::newRow("town changed, No: the book refers to the new publisher")
         << FormEdit([](EntryForm& form) { form.publisher.town = u"Lyon"_s; }) << QList<bool>{false}
-        << QStringList{publisherQuestion(u"- l'adresse de l'éditeur\r"_s)}
-        << QStringList{u"7"_s, QString(), QString()} << hugo
-        << QStringList{u"3|Gallimard|Paris|75007|"_s, u"4|Gallimard|Lyon|75007|"_s} << QStringList{u"7|0|4"_s};
+        << QStringList{publisherQuestion(u"- l'adresse de l'éditeur\r"_s)} << QStringList{u"7"_s, QString(), QString()}
+        << hugo << QStringList{u"3|Gallimard|Paris|75007|"_s, u"4|Gallimard|Lyon|75007|"_s} << QStringList{u"7|0|4"_s};
     QTest::newRow("every publisher field changed: one address line, lines in order")
         << FormEdit([](EntryForm& form) {
-               form.publisher = {u"GALLIMARD"_s, u"5 rue Gallimard"_s, u"BP 7"_s, u"75008"_s, u"PARIS"_s,
-                                 u"1912"_s, u"Gaston"_s, u"Suisse"_s, u"notes"_s, u"3"_s};
+               form.publisher = {u"GALLIMARD"_s, u"5 rue Gallimard"_s, u"BP 7"_s,   u"75008"_s, u"PARIS"_s,
+                                 u"1912"_s,      u"Gaston"_s,          u"Suisse"_s, u"notes"_s, u"3"_s};
            })
         << QList<bool>{true}
         << QStringList{publisherQuestion(u"- le nom de l'editeur\r- l'adresse de l'éditeur\r- les notes\r"
@@ -664,8 +659,8 @@ void TestEntrySave::pictures_data()
     QTest::addColumn<QByteArray>("portrait");
 
     QTest::newRow("none: the text 0") << QByteArray() << QByteArray();
-    QTest::newRow("bytes stored unchanged") << QByteArray("\x89PNG\r\n\x1a\n\0'?", 11)
-                                            << QByteArray("\xff\xd8\xff\0\0'", 6);
+    QTest::newRow("bytes stored unchanged")
+        << QByteArray("\x89PNG\r\n\x1a\n\0'?", 11) << QByteArray("\xff\xd8\xff\0\0'", 6);
 }
 
 void TestEntrySave::pictures()
@@ -736,8 +731,8 @@ void TestEntrySave::ranks()
     QCOMPARE(outcome.bookId, savedId);
     QCOMPARE(fixture.dialogs.messages(), QStringList());
     QCOMPARE(rows(fixture.path, "SELECT id, souscategorie, classement FROM livres ORDER BY id"), books);
-    QCOMPARE(rows(fixture.path, "SELECT titre, auteur, edition, categorie FROM livres WHERE id = " +
-                                    std::to_string(savedId)),
+    QCOMPARE(rows(fixture.path,
+                  "SELECT titre, auteur, edition, categorie FROM livres WHERE id = " + std::to_string(savedId)),
              QStringList{u"LES MISERABLES|1|1|"_s + QString::number(category)});
 }
 

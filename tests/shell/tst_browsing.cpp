@@ -91,7 +91,7 @@ struct Fixture
         path = catalogue.create(QStringLiteral("Romans"), fixture());
         QFile file(catalogue.file(QStringLiteral("config.txt")));
         if (file.open(QIODevice::WriteOnly))
-            file.write((path + QStringLiteral("\r\n\r\n")).toUtf8());
+            file.write((path + QStringLiteral("\r\n") + catalogue.dir() + QStringLiteral("/\r\n")).toUtf8());
         file.close();
         if (Startup::run(app, QSize(1280, 1024)).has_value())
             qFatal("start-up ended");
@@ -116,6 +116,7 @@ private Q_SLOTS:
     void classification();
     void deletingTheSelectedBook();
     void addingASubCategoryReselectsTheCategory();
+    void switchingBaseFromTheList();
 };
 
 void TestBrowsing::refreshFillsEveryList()
@@ -344,6 +345,27 @@ void TestBrowsing::addingASubCategoryReselectsTheCategory()
     w.categoryList->setCurrentRow(0);
     w.categoryList->setCurrentRow(1);
     QCOMPARE(texts(w.subCategoryList), (QStringList{"10: sonnets", QString::fromUtf8("11: élégies")}));
+}
+
+void TestBrowsing::switchingBaseFromTheList()
+{
+    Fixture f;
+    MainWindow& w = *f.w;
+    const QString other = f.catalogue.create(QStringLiteral("Autre"), {"INSERT INTO livres (titre, id) VALUES ('SEUL', 1)"});
+    f.app.baseOperations().listBases();
+    QCOMPARE(w.basesList->count(), 2);
+    QListWidgetItem* item = w.basesList->findItems(QStringLiteral("Autre"), Qt::MatchExactly).value(0);
+    QVERIFY(item);
+    w.basesList->setCurrentItem(item);
+    QCOMPARE(f.app.settings().basePath, other);
+    QCOMPARE(w.baseNameLine->text(), QStringLiteral("Base actuelle: Autre"));
+    QCOMPARE(w.basePathLabel->text(), other);
+    QCOMPARE(texts(w.bookList), QStringList{"SEUL"});
+    QCOMPARE(w.bookCountLabel->text(), QStringLiteral("Nombre de livres: 1"));
+    Settings saved(f.app.settings().filePath());
+    QVERIFY(saved.read());
+    QCOMPARE(saved.basePath, other);
+    VERIFY_SCRIPT(f.dialogs);
 }
 
 QTEST_MAIN(TestBrowsing)

@@ -6,6 +6,9 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
+#include "documents/PrintWindow.h"
+#include "shell/EntryWindow.h"
 #include <QListWidget>
 #include <QtTest>
 
@@ -52,6 +55,8 @@ private Q_SLOTS:
     void screen_data();
     void screen();
     void labelsShowTheBase();
+    void closingAWindowEndsTheProgram_data();
+    void closingAWindowEndsTheProgram();
 };
 
 void TestStartup::firstRunCreatesABase_data()
@@ -213,6 +218,35 @@ void TestStartup::labelsShowTheBase()
     QCOMPARE(w.basesFolderLabel->text(), f.catalogue.dir() + QLatin1Char('/'));
     QCOMPARE(w.basesList->count(), 2);
     QCOMPARE(w.bookCountLabel->text(), QStringLiteral("Nombre de livres: 0"));
+}
+
+void TestStartup::closingAWindowEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("main window") << "main";
+    QTest::newRow("entry window") << "entry";
+    QTest::newRow("print window") << "print";
+}
+
+void TestStartup::closingAWindowEndsTheProgram()
+{
+    QFETCH(QString, window);
+    Fixture f;
+    f.writeSettings(f.catalogue.create(QStringLiteral("base")));
+    QCOMPARE(Startup::run(f.app, bigScreen), std::nullopt);
+    QWidget* target = &f.app.mainWindow();
+    if (window == QLatin1String("entry"))
+        target = &f.app.entryWindow();
+    else if (window == QLatin1String("print"))
+        target = &f.app.printWindow();
+    target->show();
+    QVERIFY(!f.app.ended());
+    // The event loop, when it runs, returns 0 on this request.
+    QTimer::singleShot(0, target, [target] { target->close(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(f.app.ended());
+    VERIFY_SCRIPT(f.dialogs);
 }
 
 QTEST_MAIN(TestStartup)
