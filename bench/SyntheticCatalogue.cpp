@@ -2,7 +2,9 @@
 
 #include "store/CatalogueBase.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QString>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -10,7 +12,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <numeric>
 #include <random>
 #include <string>
@@ -18,7 +20,9 @@
 
 namespace {
 
-constexpr int coverBytes = 50 * 1024;
+constexpr int coverTargetBytes = 50 * 1024;
+constexpr int coverWidth = 400;
+constexpr int coverHeight = 600;
 constexpr int categoryCount = 30;
 constexpr int subCategoriesPerCategory = 10;
 constexpr int storageCount = 20;
@@ -151,14 +155,6 @@ public:
         return buffer;
     }
 
-    void fill(std::vector<char>& bytes)
-    {
-        for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
-            const auto value = m_random();
-            std::memcpy(bytes.data() + i, &value, 8);
-        }
-    }
-
     std::mt19937_64& engine() { return m_random; }
 
 private:
@@ -240,7 +236,7 @@ void fillCatalogue(SQLite::Database& db, int books, bool covers)
                                "rangement, type, langue, categorie, souscategorie, classement, coauteur) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     std::vector<int> nextRank(static_cast<size_t>(categoryCount * subCategoriesPerCategory), 1);
-    std::vector<char> cover(coverBytes);
+    const QByteArray cover = covers ? SyntheticCatalogue::cover() : QByteArray();
     for (int i = 1; i <= books; ++i) {
         const int c = gen.below(categoryCount);
         const int s = gen.below(subCategoriesPerCategory);
@@ -258,8 +254,7 @@ void fillCatalogue(SQLite::Database& db, int books, bool covers)
         book.bind(7, gen.prose(400));
         book.bind(8, i);
         if (covers && i % 5 == 0) {
-            gen.fill(cover);
-            book.bind(9, cover.data(), static_cast<int>(cover.size()));
+            book.bind(9, cover.constData(), static_cast<int>(cover.size()));
         } else {
             book.bind(9, "0");
         }
@@ -303,8 +298,60 @@ void fillCatalogue(SQLite::Database& db, int books, bool covers)
 
 namespace SyntheticCatalogue {
 
+QString fileName(int books, bool covers)
+{
+    return QStringLiteral("bench_%1%2_v%3.ovd")
+        .arg(books)
+        .arg(covers ? QStringLiteral("_covers") : QString())
+        .arg(formatVersion);
+}
+
+QByteArray cover()
+{
+    static const QByteArray bytes = [] {
+        // Colour bands with pixel noise: the noise keeps the file large enough at an ordinary quality.
+        QImage image(coverWidth, coverHeight, QImage::Format_RGB32);
+        std::mt19937 random(5);
+        std::uniform_int_distribution<int> noise(-24, 24);
+        for (int y = 0; y < coverHeight; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const int band = (y / 75) % 4;
+            for (int x = 0; x < coverWidth; ++x) {
+                const int r = 60 + band * 40 + x / 8 + noise(random);
+                const int g = 180 - band * 30 + noise(random);
+                const int b = 90 + y / 6 + noise(random);
+                line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+            }
+        }
+        const auto encode = [&image](int quality) {
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPEG", quality);
+            return jpeg;
+        };
+        // The size grows with the quality: the lowest quality reaching the target, or the one just below it.
+        int low = 1, high = 100;
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            if (encode(middle).size() < coverTargetBytes)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        const QByteArray above = encode(low);
+        const QByteArray below = low > 1 ? encode(low - 1) : above;
+        return std::abs(above.size() - coverTargetBytes) <= std::abs(below.size() - coverTargetBytes) ? above
+                                                                                                        : below;
+    }();
+    return bytes;
+}
+
 bool make(const QString& path, int books, bool covers)
 {
+    // Without the JPEG writer there would be no covers to time.
+    if (covers && cover().isEmpty())
+        return false;
     QFile::remove(path);
     if (!CatalogueBase::create(path))
         return false;

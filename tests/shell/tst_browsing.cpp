@@ -7,6 +7,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestCatalogue.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 namespace {
 
@@ -117,6 +120,8 @@ private Q_SLOTS:
     void deletingTheSelectedBook();
     void addingASubCategoryReselectsTheCategory();
     void switchingBaseFromTheList();
+    void coverFollowsTheShownBook_data();
+    void coverFollowsTheShownBook();
 };
 
 void TestBrowsing::refreshFillsEveryList()
@@ -366,6 +371,62 @@ void TestBrowsing::switchingBaseFromTheList()
     QVERIFY(saved.read());
     QCOMPARE(saved.basePath, other);
     VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestBrowsing::coverFollowsTheShownBook_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("picture"); // built-in picture shown, 0 for the stored one
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QTest::newRow("PNG cover") << png << 0;
+    QTest::newRow("text 0 of a book without cover") << QByteArray("0") << 3;
+    QTest::newRow("truncated PNG") << png.left(png.size() / 2) << 3;
+    QTest::newRow("empty") << QByteArray() << 3;
+}
+
+void TestBrowsing::coverFollowsTheShownBook()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(int, picture);
+    Fixture f;
+    MainWindow& w = *f.w;
+    {
+        SQLite::Database db(f.path.toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Statement update(db, "UPDATE livres SET image=? WHERE id=1");
+        update.bind(1, stored.constData(), static_cast<int>(stored.size()));
+        update.exec();
+    }
+    // A book with a cover of its own is shown first, so a cover that does not decode cannot keep it.
+    QImage own(10, 10, QImage::Format_RGB32);
+    own.fill(Qt::blue);
+    QByteArray ownPng;
+    QBuffer buffer(&ownPng);
+    buffer.open(QIODevice::WriteOnly);
+    own.save(&buffer, "PNG");
+    {
+        SQLite::Database db(f.path.toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Statement update(db, "UPDATE livres SET image=? WHERE id=2");
+        update.bind(1, ownPng.constData(), static_cast<int>(ownPng.size()));
+        update.exec();
+    }
+    select(w.bookList, 1); // GERMINAL, its own cover
+    QCOMPARE(w.coverView->property("picture").toInt(), 0);
+    select(w.bookList, 2); // LES MISERABLES
+    QCOMPARE(w.coverView->property("picture").toInt(), picture);
+    QCOMPARE(w.coverView->pixmap().size(), w.coverView->size());
+    if (picture == 0)
+        QCOMPARE(w.coverView->pixmap().toImage().pixelColor(50, 60), QColor(Qt::red));
+    // Showing never changes the stored bytes.
+    SQLite::Database db(f.path.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, "SELECT image FROM livres WHERE id=1");
+    QVERIFY(query.executeStep());
+    const SQLite::Column column = query.getColumn(0);
+    QCOMPARE(QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes()), stored);
 }
 
 QTEST_MAIN(TestBrowsing)
