@@ -24,9 +24,9 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot make %s\n", qPrintable(args[0]));
         return 1;
     }
-    std::printf("%s: %d books%s, %.1f MB, %.1f s\n", qPrintable(args[0]), books,
-                covers ? qPrintable(QStringLiteral(" with %1-byte JPEG covers").arg(SyntheticCatalogue::cover().size()))
-                       : "",
+    const QString withCovers =
+        covers ? QStringLiteral(" with JPEG covers of %1 bytes").arg(SyntheticCatalogue::cover().size()) : QString();
+    std::printf("%s: %d books%s, %.1f MB, %.1f s\n", qPrintable(args[0]), books, qPrintable(withCovers),
                 QFileInfo(args[0]).size() / 1e6, timer.elapsed() / 1000.0);
     return 0;
 }

@@ -25,13 +25,6 @@ QPushButton* dataSetToggle(QWidget* parent, const char* name, const QRect& geome
     return toggle;
 }
 
-QPushButton* textButton(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
-{
-    auto* button = ui::make<QPushButton>(parent, name, geometry);
-    button->setText(text);
-    return button;
-}
-
 } // namespace
 
 PrintWindow::PrintWindow(QWidget* parent)
@@ -52,18 +45,18 @@ PrintWindow::PrintWindow(QWidget* parent)
     categoriesToggle = dataSetToggle(this, "categoriesToggle", QRect(670, 10, 128, 128), 34);
 
     listKindToggle =
-        textButton(this, "listKindToggle", QRect(180, 160, 210, 50), QStringLiteral("le doc est une Liste"));
+        ui::button(this, "listKindToggle", QRect(180, 160, 210, 50), QStringLiteral("le doc est une Liste"));
     listKindToggle->setCheckable(true);
     cardKindToggle =
-        textButton(this, "cardKindToggle", QRect(400, 160, 210, 50), QStringLiteral("le doc est une fiche"));
+        ui::button(this, "cardKindToggle", QRect(400, 160, 210, 50), QStringLiteral("le doc est une fiche"));
     cardKindToggle->setCheckable(true);
     cardKindToggle->setChecked(true);
 
     currentDocumentLabel = ui::label(this, "currentDocumentLabel", QRect(180, 220, 430, 20),
                                      QStringLiteral("doc en cours: -"), ui::Align::Centre);
     ui::setSunken(currentDocumentLabel);
-    tickAllButton = textButton(this, "tickAllButton", QRect(10, 220, 70, 20), QStringLiteral("cocher"));
-    untickAllButton = textButton(this, "untickAllButton", QRect(10, 250, 70, 20), QStringLiteral("decocher"));
+    tickAllButton = ui::button(this, "tickAllButton", QRect(10, 220, 70, 20), QStringLiteral("cocher"));
+    untickAllButton = ui::button(this, "untickAllButton", QRect(10, 250, 70, 20), QStringLiteral("decocher"));
     searchLabel =
         ui::label(this, "searchLabel", QRect(190, 250, 70, 20), QStringLiteral("Recherche:"), ui::Align::Right);
     searchCombo = ui::make<QComboBox>(this, "searchCombo", QRect(260, 250, 160, 20));
@@ -87,12 +80,12 @@ PrintWindow::PrintWindow(QWidget* parent)
     placeholderList->setEnabled(false);
     webView = ui::make<QTextBrowser>(this, "webView", QRect(720, 330, 70, 50));
 
-    listPrintButton = textButton(this, "listPrintButton", QRect(620, 410, 170, 30), QStringLiteral("imprimer liste"));
-    cardPrintButton = textButton(this, "cardPrintButton", QRect(620, 450, 170, 30), QStringLiteral("imprimer fiche"));
-    chooseButton = textButton(this, "chooseButton", QRect(620, 490, 170, 30), QStringLiteral("Choisir  un doc."));
+    listPrintButton = ui::button(this, "listPrintButton", QRect(620, 410, 170, 30), QStringLiteral("imprimer liste"));
+    cardPrintButton = ui::button(this, "cardPrintButton", QRect(620, 450, 170, 30), QStringLiteral("imprimer fiche"));
+    chooseButton = ui::button(this, "chooseButton", QRect(620, 490, 170, 30), QStringLiteral("Choisir  un doc."));
     documentPrintButton =
-        textButton(this, "documentPrintButton", QRect(620, 530, 170, 30), QStringLiteral("imprimer un doc"));
-    cancelButton = textButton(this, "cancelButton", QRect(620, 640, 170, 30), QStringLiteral("Annuler"));
+        ui::button(this, "documentPrintButton", QRect(620, 530, 170, 30), QStringLiteral("imprimer un doc"));
+    cancelButton = ui::button(this, "cancelButton", QRect(620, 640, 170, 30), QStringLiteral("Annuler"));
 
     const int bottomPictures[] = {28, 29, 35, 30, 31};
     for (int i = 0; i < 5; ++i) {

@@ -133,13 +133,6 @@ QLabel* sunkenView(QWidget* parent, const char* name, const QRect& geometry, int
     return view;
 }
 
-QPushButton* textButton(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
-{
-    auto* button = ui::make<QPushButton>(parent, name, geometry);
-    button->setText(text);
-    return button;
-}
-
 } // namespace
 
 EntryWindow::EntryWindow(QWidget* parent)
@@ -174,7 +167,7 @@ EntryWindow::EntryWindow(QWidget* parent)
         inertButtons[i] = ui::imageButton(this, name.constData(), QRect(130 + 120 * i, 625, 110, 45), inertPictures[i]);
         inertButtons[i]->setEnabled(false);
     }
-    cancelButton = textButton(this, "cancelButton", QRect(640, 635, 150, 30), QStringLiteral("Annuler"));
+    cancelButton = ui::button(this, "cancelButton", QRect(640, 635, 150, 30), QStringLiteral("Annuler"));
 
     connect(removeCoverButton, &QPushButton::clicked, this, [this] { removeCover(); });
     connect(author.removePicture, &QPushButton::clicked, this, [this] { removePortrait(author); });
@@ -218,9 +211,9 @@ void EntryWindow::buildBookArea()
     subCategoryCombo = choiceCombo(this, "subCategoryCombo", QRect(480, 260, 300, 25));
 
     coverView = sunkenView(this, "coverView", QRect(690, 20, 100, 135), 16);
-    chooseCoverButton = textButton(this, "chooseCoverButton", QRect(690, 160, 100, 20), QStringLiteral("Choix image"));
+    chooseCoverButton = ui::button(this, "chooseCoverButton", QRect(690, 160, 100, 20), QStringLiteral("Choix image"));
     removeCoverButton =
-        textButton(this, "removeCoverButton", QRect(690, 190, 100, 20), QStringLiteral("enlever l'image"));
+        ui::button(this, "removeCoverButton", QRect(690, 190, 100, 20), QStringLiteral("enlever l'image"));
     bookIdLabel = idLabel(this, "bookIdLabel", QRect(627, 13, 40, 25));
     ui::label(this, "referenceCaption", QRect(620, 605, 50, 20), QStringLiteral("Ref:"));
     referenceLabel = sunkenLabel(this, "referenceLabel", QRect(670, 605, 120, 20));
@@ -262,8 +255,8 @@ void EntryWindow::buildAuthorTab(QWidget* page, const char* prefix, AuthorForm& 
 
     form.portraitView = sunkenView(page, name("portraitView").constData(), QRect(640, 0, 100, 135), 21);
     form.choosePicture =
-        textButton(page, name("choosePicture").constData(), QRect(640, 135, 100, 20), QStringLiteral("Choix image"));
-    form.removePicture = textButton(page, name("removePicture").constData(), QRect(640, 155, 100, 20),
+        ui::button(page, name("choosePicture").constData(), QRect(640, 135, 100, 20), QStringLiteral("Choix image"));
+    form.removePicture = ui::button(page, name("removePicture").constData(), QRect(640, 155, 100, 20),
                                     QStringLiteral("Enlever l'image"));
 }
 

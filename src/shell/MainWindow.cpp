@@ -92,13 +92,6 @@ QLineEdit* textField(QWidget* parent, const char* name, const QRect& geometry, s
     return field;
 }
 
-QPushButton* textButton(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
-{
-    auto* button = ui::make<QPushButton>(parent, name, geometry);
-    button->setText(text);
-    return button;
-}
-
 QGroupBox* groupBox(QWidget* parent, const char* name, const QRect& geometry, const QString& title)
 {
     auto* box = ui::make<QGroupBox>(parent, name, geometry);
@@ -438,43 +431,43 @@ void MainWindow::buildOptionsTab()
     basePathLabel->setFont(Resources::font(5));
     ui::setSunken(basePathLabel);
     changeBaseButton =
-        textButton(page, "changeBaseButton", {535, 44, 180, 20}, QStringLiteral("changer la base en cours"));
+        ui::button(page, "changeBaseButton", {535, 44, 180, 20}, QStringLiteral("changer la base en cours"));
     ui::label(page, "basesFolderCaption", {55, 74, 200, 20}, QStringLiteral("Chemin du dossier des bases:"));
     basesFolderLabel = ui::label(page, "basesFolderLabel", {55, 94, 470, 20});
     basesFolderLabel->setFont(Resources::font(5));
     ui::setSunken(basesFolderLabel);
     changeFolderButton =
-        textButton(page, "changeFolderButton", {535, 94, 180, 20}, QStringLiteral("changer le dossier en cour"));
+        ui::button(page, "changeFolderButton", {535, 94, 180, 20}, QStringLiteral("changer le dossier en cour"));
 
     categoryFrame = groupBox(page, "categoryFrame", {25, 144, 200, 205}, QStringLiteral("Gestion des catégories:"));
     categoryList = smallList(page, "categoryList", {35, 164, 130, 175});
-    categoryAddButton = textButton(page, "categoryAddButton", {165, 164, 50, 30}, QStringLiteral("+"));
-    categoryRenameButton = textButton(page, "categoryRenameButton", {165, 194, 50, 30}, QStringLiteral("Modif."));
-    categoryDeleteButton = textButton(page, "categoryDeleteButton", {165, 224, 50, 30}, QStringLiteral("-"));
+    categoryAddButton = ui::button(page, "categoryAddButton", {165, 164, 50, 30}, QStringLiteral("+"));
+    categoryRenameButton = ui::button(page, "categoryRenameButton", {165, 194, 50, 30}, QStringLiteral("Modif."));
+    categoryDeleteButton = ui::button(page, "categoryDeleteButton", {165, 224, 50, 30}, QStringLiteral("-"));
 
     subCategoryFrame =
         groupBox(page, "subCategoryFrame", {235, 144, 210, 215}, QStringLiteral("Gestion des sous-catégories:"));
     subCategoryList = smallList(page, "subCategoryList", {245, 164, 140, 185});
-    subCategoryAddButton = textButton(page, "subCategoryAddButton", {385, 164, 50, 30}, QStringLiteral("+"));
-    subCategoryRenameButton = textButton(page, "subCategoryRenameButton", {385, 194, 50, 30}, QStringLiteral("Modif."));
-    subCategoryDeleteButton = textButton(page, "subCategoryDeleteButton", {385, 224, 50, 30}, QStringLiteral("-"));
+    subCategoryAddButton = ui::button(page, "subCategoryAddButton", {385, 164, 50, 30}, QStringLiteral("+"));
+    subCategoryRenameButton = ui::button(page, "subCategoryRenameButton", {385, 194, 50, 30}, QStringLiteral("Modif."));
+    subCategoryDeleteButton = ui::button(page, "subCategoryDeleteButton", {385, 224, 50, 30}, QStringLiteral("-"));
 
     baseCreationFrame = groupBox(page, "baseCreationFrame", {15, 354, 420, 95}, QStringLiteral("Création de Bases"));
     createBaseButton =
-        textButton(page, "createBaseButton", {25, 384, 400, 30}, QStringLiteral("Créer une nouvelle base"));
-    createBaseInFolderButton = textButton(page, "createBaseInFolderButton", {25, 414, 400, 30},
+        ui::button(page, "createBaseButton", {25, 384, 400, 30}, QStringLiteral("Créer une nouvelle base"));
+    createBaseInFolderButton = ui::button(page, "createBaseInFolderButton", {25, 414, 400, 30},
                                           QStringLiteral("Créer une nouvelle base dans le dossier des bases"));
 
     storageFrame = groupBox(page, "storageFrame", {455, 145, 150, 305}, QStringLiteral("Lieu de rangemment:"));
     storageList = smallList(page, "storageList", {465, 170, 130, 239}, black);
-    storageAddButton = textButton(page, "storageAddButton", {465, 414, 30, 30}, QStringLiteral("+"));
-    storageRenameButton = textButton(page, "storageRenameButton", {495, 414, 60, 30}, QStringLiteral("modif"));
-    storageDeleteButton = textButton(page, "storageDeleteButton", {565, 414, 30, 30}, QStringLiteral("-"));
+    storageAddButton = ui::button(page, "storageAddButton", {465, 414, 30, 30}, QStringLiteral("+"));
+    storageRenameButton = ui::button(page, "storageRenameButton", {495, 414, 60, 30}, QStringLiteral("modif"));
+    storageDeleteButton = ui::button(page, "storageDeleteButton", {565, 414, 30, 30}, QStringLiteral("-"));
 
     basesFrame = groupBox(page, "basesFrame", {615, 145, 160, 305}, QStringLiteral("Bases disponibles:"));
     basesList = smallList(page, "basesList", {625, 170, 140, 239}, black);
-    baseDeleteButton = textButton(page, "baseDeleteButton", {635, 414, 30, 30}, QStringLiteral("-"));
-    baseRenameButton = textButton(page, "baseRenameButton", {705, 414, 60, 30}, QStringLiteral("modif"));
+    baseDeleteButton = ui::button(page, "baseDeleteButton", {635, 414, 30, 30}, QStringLiteral("-"));
+    baseRenameButton = ui::button(page, "baseRenameButton", {705, 414, 60, 30}, QStringLiteral("modif"));
 }
 
 void MainWindow::connectBookButtonsRule()

@@ -86,6 +86,13 @@ QFrame* frame(QWidget* parent, const char* name, const QRect& geometry)
     return f;
 }
 
+QPushButton* button(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
+{
+    auto* b = make<QPushButton>(parent, name, geometry);
+    b->setText(text);
+    return b;
+}
+
 QPushButton* imageButton(QWidget* parent, const char* name, const QRect& geometry, int picture)
 {
     auto* button = make<QPushButton>(parent, name, geometry);

@@ -47,6 +47,7 @@ QLabel* caption(QWidget* parent, const char* name, const QRect& geometry, const 
 // A plain panel that only carries a background colour.
 QFrame* colourBar(QWidget* parent, const char* name, const QRect& geometry, const QColor& colour, bool sunken);
 QFrame* frame(QWidget* parent, const char* name, const QRect& geometry);
+QPushButton* button(QWidget* parent, const char* name, const QRect& geometry, const QString& text);
 QPushButton* imageButton(QWidget* parent, const char* name, const QRect& geometry, int picture);
 // A picture view: a label whose picture is stretched to its size.
 QLabel* pictureView(QWidget* parent, const char* name, const QRect& geometry, int picture);
