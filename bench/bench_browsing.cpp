@@ -1,23 +1,34 @@
 // bench_browsing [--dir <folder>] [--sizes 1000,10000,100000] [--no-covers] [--extra-indexes] [--runs <n>]
+//                [--no-plans]
 //
-// Times the read side of the main window on synthetic catalogues (made in <folder>, default ./bench-data, when
-// missing): medians over several runs, warm file cache. Each operation is timed in these columns:
-//   SELECT *    the statements as the main window's lists and views write them, rows stepped, nothing read
-//   floor       the statements of CatalogueSql, rows stepped, nothing read
+// Times the read side on synthetic catalogues (made in <folder>, default ./bench-data, when missing): medians
+// over several runs, warm file cache. The first table times each operation in these columns:
+//   SELECT *    the statements as the original main window writes them, rows stepped, nothing read
+//   floor       the statements of CatalogueSql, rows stepped and their columns fetched, nothing converted
 //   queries     CatalogueQueries, returning the plain values
 //   models      the values put into RecordListModel (lists only)
-// Further columns (views shown offscreen, ...) are one more Action in Step and one more entry in columns.
+// The second table times the window code: Browser over the main and entry windows, the main window shown
+// (offscreen platform unless QT_QPA_PLATFORM names another), each operation followed by the events it posted
+// and an immediate paint of the current tab. Beside it, the floor of every statement that operation runs.
 // --extra-indexes adds BINARY indexes on the sorted name columns (not made by CatalogueBase) to weigh them.
+// Each size runs in a process of its own; the query plans follow the last one unless --no-plans.
 
 #include "SyntheticCatalogue.h"
 #include "catalogue/CatalogueQueries.h"
 #include "catalogue/RecordListModel.h"
+#include "shell/Browser.h"
+#include "shell/EntryWindow.h"
+#include "shell/MainWindow.h"
+#include "shell/Resources.h"
 #include "store/CatalogueBase.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTabWidget>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
@@ -65,7 +76,7 @@ const char* const dropExtraIndexes[] = {
     "DROP INDEX IF EXISTS bench_editeur_nom",
 };
 
-// The lists' statements as the main window's Part writes them; ids are bound in place of the spliced numbers.
+// The statements as the original main window writes them; ids are bound in place of the spliced numbers.
 namespace asWritten {
 const char* const books = "SELECT * FROM livres Order by titre";
 const char* const authors = "SELECT * FROM auteur Order by nom";
@@ -108,13 +119,25 @@ Binder bindText(const std::string& text)
     return [text](SQLite::Statement& query) { query.bind(1, text); };
 }
 
-// Prepares the statement, binds and steps every row without reading a column.
+// Prepares the statement, binds, steps every row and fetches each column from SQLite as it stands
+// (an integer, or the bytes of a text or blob), with nothing converted or kept: what the statement itself costs.
 void stepRows(SQLite::Database& db, const char* statement, const Binder& bind = {})
 {
     SQLite::Statement query(db, statement);
     if (bind)
         bind(query);
+    const int columns = query.getColumnCount();
+    volatile qint64 sink = 0;
     while (query.executeStep()) {
+        for (int i = 0; i < columns; ++i) {
+            const SQLite::Column column = query.getColumn(i);
+            if (column.isInteger())
+                sink = sink + column.getInt64();
+            else if (column.isText())
+                sink = sink + column.getText()[0] + column.getBytes();
+            else if (column.isBlob())
+                sink = sink + (column.getBlob() != nullptr) + column.getBytes();
+        }
     }
 }
 
@@ -126,12 +149,17 @@ qint64 firstInteger(SQLite::Database& db, const char* statement, const Binder& b
     return query.executeStep() ? query.getColumn(column).getInt64() : 0;
 }
 
-double medianMs(const Action& action, int runs)
+// Median of runs timed calls of action, after one untimed warm-up; prepare, when given, runs untimed before each.
+double medianMs(const Action& action, int runs, const Action& prepare = {})
 {
-    action(0); // warm-up
+    if (prepare)
+        prepare(0);
+    action(0);
     std::vector<qint64> times;
     QElapsedTimer timer;
     for (int run = 1; run <= runs; ++run) {
+        if (prepare)
+            prepare(run);
         timer.start();
         action(run);
         times.push_back(timer.nsecsElapsed());
@@ -139,6 +167,82 @@ double medianMs(const Action& action, int runs)
     std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
     return times[static_cast<size_t>(runs / 2)] / 1e6;
 }
+
+// The statements of CatalogueSql that each operation runs, rows stepped and columns fetched.
+namespace floorOf {
+
+void refreshAllLists(SQLite::Database& db)
+{
+    for (const char* statement :
+         {CatalogueSql::bookList, CatalogueSql::authorList, CatalogueSql::publisherList, CatalogueSql::storageList,
+          CatalogueSql::categories, CatalogueSql::categorySubCategories, CatalogueSql::countBooks,
+          CatalogueSql::countAuthors, CatalogueSql::countPublishers, CatalogueSql::countCategories})
+        stepRows(db, statement);
+}
+
+void titleSearch(SQLite::Database& db, const std::string& pattern)
+{
+    stepRows(db, CatalogueSql::titleSearch, bindText(pattern));
+}
+
+struct BookLinks {
+    qint64 author = 0;
+    qint64 publisher = 0;
+};
+
+BookLinks book(SQLite::Database& db, qint64 id)
+{
+    stepRows(db, CatalogueSql::bookIds, bindId(id));
+    qint64 authorId = 0, coAuthorId = 0, publisherId = 0, storageId = 0;
+    {
+        SQLite::Statement query(db, CatalogueSql::book);
+        query.bind(1, static_cast<int64_t>(id));
+        if (query.executeStep()) {
+            authorId = query.getColumn(9).getInt64();
+            publisherId = query.getColumn(10).getInt64();
+            coAuthorId = query.getColumn(11).getInt64();
+            storageId = query.getColumn(12).getInt64();
+        }
+    }
+    stepRows(db, CatalogueSql::personName, bindId(authorId));
+    stepRows(db, CatalogueSql::personName, bindId(coAuthorId));
+    stepRows(db, CatalogueSql::publisherName, bindId(publisherId));
+    stepRows(db, CatalogueSql::storageName, bindId(storageId));
+    const qint64 loanId = firstInteger(db, CatalogueSql::openLoan, bindId(id), 0);
+    if (loanId > 0)
+        stepRows(db, CatalogueSql::loan, bindId(loanId));
+    return {authorId, publisherId};
+}
+
+void author(SQLite::Database& db, qint64 id)
+{
+    stepRows(db, CatalogueSql::author, bindId(id));
+    stepRows(db, CatalogueSql::authorBooks, bindId(id));
+}
+
+void publisher(SQLite::Database& db, qint64 id)
+{
+    stepRows(db, CatalogueSql::publisher, bindId(id));
+    stepRows(db, CatalogueSql::publisherBooks, bindId(id));
+    stepRows(db, CatalogueSql::publisherAuthors, bindId(id));
+}
+
+void classification(SQLite::Database& db, qint64 id)
+{
+    if (id <= CatalogueQueries::lastCategoryId) {
+        stepRows(db, CatalogueSql::categoryHeading, bindId(id));
+        stepRows(db, CatalogueSql::categoryBooks, bindId(id));
+        stepRows(db, CatalogueSql::categoryAuthors, bindId(id));
+        stepRows(db, CatalogueSql::categoryPublishers, bindId(id));
+    } else {
+        stepRows(db, CatalogueSql::subCategoryHeading, bindId(id));
+        stepRows(db, CatalogueSql::subCategoryBooks, bindId(id));
+        stepRows(db, CatalogueSql::subCategoryAuthors, bindId(id));
+        stepRows(db, CatalogueSql::subCategoryPublishers, bindId(id));
+    }
+}
+
+} // namespace floorOf
 
 // The lists that refresh all lists fills; the category tree stays a vector until it gets a model.
 struct ListModels {
@@ -162,10 +266,10 @@ void refreshAllLists(const CatalogueQueries& queries)
 
 void refreshAllListsIntoModels(const CatalogueQueries& queries, ListModels& models)
 {
-    models.books.setRows(queries.bookList().value_or(std::vector<RecordRow>{}));
-    models.authors.setRows(queries.authorList().value_or(std::vector<RecordRow>{}));
-    models.publishers.setRows(queries.publisherList().value_or(std::vector<RecordRow>{}));
-    models.storage.setRows(queries.storageList().value_or(std::vector<RecordRow>{}));
+    models.books.setRows(queries.bookList().value_or(RecordRows{}));
+    models.authors.setRows(queries.authorList().value_or(RecordRows{}));
+    models.publishers.setRows(queries.publisherList().value_or(RecordRows{}));
+    models.storage.setRows(queries.storageList().value_or(RecordRows{}));
     models.tree = queries.categoryTree().value_or(std::vector<CategoryNode>{});
     std::vector<RecordRow> categories;
     for (const CategoryNode& node : models.tree)
@@ -180,15 +284,40 @@ struct Catalogue {
     int publishers = 0;
 };
 
+// The records shown by run number run, the same in every column.
+struct Picks {
+    explicit Picks(const Catalogue& catalogue) : size(catalogue)
+    {
+        std::mt19937 random(1);
+        const unsigned fifths = static_cast<unsigned>(std::max(1, size.books / 5));
+        for (int i = 0; i < 64; ++i) {
+            books.push_back(1 + static_cast<qint64>(random() % static_cast<unsigned>(size.books)));
+            fifthBooks.push_back(5 * (1 + static_cast<qint64>(random() % fifths)));
+        }
+    }
+
+    qint64 book(int run) const { return books[static_cast<size_t>(run) % books.size()]; }
+    // Every fifth book carries the cover, when the catalogue has covers.
+    qint64 coveredBook(int run) const { return fifthBooks[static_cast<size_t>(run) % fifthBooks.size()]; }
+    qint64 author(int run) const { return 1 + (qint64(run) * 7919) % size.authors; }
+    qint64 publisher(int run) const { return 1 + (qint64(run) * 104729) % size.publishers; }
+    static qint64 category(int run) { return qint64(10 + run % 30); }
+    static qint64 subCategory(int run) { return qint64((10 + run % 30) * 100 + 10 + (run / 30) % 10); }
+
+    Catalogue size;
+    std::vector<qint64> books;
+    std::vector<qint64> fifthBooks;
+};
+
 std::vector<Step> steps(SQLite::Database& db, const CatalogueQueries& queries, ListModels& models,
-                        const Catalogue& size, const std::vector<qint64>& bookIds)
+                        const Picks& picks)
 {
     std::vector<Step> list;
-    const auto bookAt = [&bookIds](int run) { return bookIds[static_cast<size_t>(run) % bookIds.size()]; };
-    const auto authorAt = [size](int run) { return 1 + (qint64(run) * 7919) % size.authors; };
-    const auto publisherAt = [size](int run) { return 1 + (qint64(run) * 104729) % size.publishers; };
-    const auto categoryAt = [](int run) { return qint64(10 + run % 30); };
-    const auto subCategoryAt = [](int run) { return qint64((10 + run % 30) * 100 + 10 + (run / 30) % 10); };
+    const auto bookAt = [&picks](int run) { return picks.book(run); };
+    const auto authorAt = [&picks](int run) { return picks.author(run); };
+    const auto publisherAt = [&picks](int run) { return picks.publisher(run); };
+    const auto categoryAt = &Picks::category;
+    const auto subCategoryAt = &Picks::subCategory;
 
     list.push_back({"refresh all lists", 5,
                     [&db](int) {
@@ -207,14 +336,7 @@ std::vector<Step> steps(SQLite::Database& db, const CatalogueQueries& queries, L
                         for (const char* count : asWritten::counts)
                             stepRows(db, count);
                     },
-                    [&db](int) {
-                        for (const char* statement :
-                             {CatalogueSql::bookList, CatalogueSql::authorList, CatalogueSql::publisherList,
-                              CatalogueSql::storageList, CatalogueSql::categories, CatalogueSql::categorySubCategories,
-                              CatalogueSql::countBooks, CatalogueSql::countAuthors, CatalogueSql::countPublishers,
-                              CatalogueSql::countCategories})
-                            stepRows(db, statement);
-                    },
+                    [&db](int) { floorOf::refreshAllLists(db); },
                     [&queries](int) { refreshAllLists(queries); },
                     [&queries, &models](int) { refreshAllListsIntoModels(queries, models); }});
 
@@ -223,12 +345,12 @@ std::vector<Step> steps(SQLite::Database& db, const CatalogueQueries& queries, L
         const QString text = QString::fromLatin1(prefix);
         list.push_back({QStringLiteral("title search \"%1\" (%2 rows)")
                             .arg(text)
-                            .arg(queries.titleSearch(text).value_or(std::vector<RecordRow>{}).size()),
+                            .arg(queries.titleSearch(text).value_or(RecordRows{}).size()),
                         21, [&db, pattern](int) { stepRows(db, asWritten::titleSearch, bindText(pattern)); },
-                        [&db, pattern](int) { stepRows(db, CatalogueSql::titleSearch, bindText(pattern)); },
+                        [&db, pattern](int) { floorOf::titleSearch(db, pattern); },
                         [&queries, text](int) { (void)queries.titleSearch(text); },
                         [&queries, &models, text](int) {
-                            models.books.setRows(queries.titleSearch(text).value_or(std::vector<RecordRow>{}));
+                            models.books.setRows(queries.titleSearch(text).value_or(RecordRows{}));
                         }});
     }
 
@@ -256,28 +378,7 @@ std::vector<Step> steps(SQLite::Database& db, const CatalogueQueries& queries, L
                         if (loanId > 0)
                             stepRows(db, asWritten::loan, bindId(loanId));
                     },
-                    [&db, bookAt](int run) {
-                        const qint64 id = bookAt(run);
-                        stepRows(db, CatalogueSql::bookIds, bindId(id));
-                        qint64 authorId = 0, coAuthorId = 0, publisherId = 0, storageId = 0;
-                        {
-                            SQLite::Statement query(db, CatalogueSql::book);
-                            query.bind(1, static_cast<int64_t>(id));
-                            if (query.executeStep()) {
-                                authorId = query.getColumn(9).getInt64();
-                                publisherId = query.getColumn(10).getInt64();
-                                coAuthorId = query.getColumn(11).getInt64();
-                                storageId = query.getColumn(12).getInt64();
-                            }
-                        }
-                        stepRows(db, CatalogueSql::personName, bindId(authorId));
-                        stepRows(db, CatalogueSql::personName, bindId(coAuthorId));
-                        stepRows(db, CatalogueSql::publisherName, bindId(publisherId));
-                        stepRows(db, CatalogueSql::storageName, bindId(storageId));
-                        const qint64 loanId = firstInteger(db, CatalogueSql::openLoan, bindId(id), 0);
-                        if (loanId > 0)
-                            stepRows(db, CatalogueSql::loan, bindId(loanId));
-                    },
+                    [&db, bookAt](int run) { (void)floorOf::book(db, bookAt(run)); },
                     [&queries, bookAt](int run) { (void)queries.book(bookAt(run)); },
                     {}});
 
@@ -287,10 +388,7 @@ std::vector<Step> steps(SQLite::Database& db, const CatalogueQueries& queries, L
                         stepRows(db, asWritten::author, bindId(authorAt(run)));
                         stepRows(db, asWritten::authorBooks, bindId(authorAt(run)));
                     },
-                    [&db, authorAt](int run) {
-                        stepRows(db, CatalogueSql::author, bindId(authorAt(run)));
-                        stepRows(db, CatalogueSql::authorBooks, bindId(authorAt(run)));
-                    },
+                    [&db, authorAt](int run) { floorOf::author(db, authorAt(run)); },
                     [&queries, authorAt](int run) { (void)queries.author(authorAt(run)); },
                     {}});
 
@@ -301,11 +399,7 @@ std::vector<Step> steps(SQLite::Database& db, const CatalogueQueries& queries, L
                         stepRows(db, asWritten::publisherBooks, bindId(publisherAt(run)));
                         stepRows(db, asWritten::publisherAuthors, bindId(publisherAt(run)));
                     },
-                    [&db, publisherAt](int run) {
-                        stepRows(db, CatalogueSql::publisher, bindId(publisherAt(run)));
-                        stepRows(db, CatalogueSql::publisherBooks, bindId(publisherAt(run)));
-                        stepRows(db, CatalogueSql::publisherAuthors, bindId(publisherAt(run)));
-                    },
+                    [&db, publisherAt](int run) { floorOf::publisher(db, publisherAt(run)); },
                     [&queries, publisherAt](int run) { (void)queries.publisher(publisherAt(run)); },
                     {}});
 
@@ -317,24 +411,14 @@ std::vector<Step> steps(SQLite::Database& db, const CatalogueQueries& queries, L
                         stepRows(db, asWritten::categoryAuthors, bindId(categoryAt(run)));
                         stepRows(db, asWritten::categoryPublishers, bindId(categoryAt(run)));
                     },
-                    [&db, categoryAt](int run) {
-                        stepRows(db, CatalogueSql::categoryHeading, bindId(categoryAt(run)));
-                        stepRows(db, CatalogueSql::categoryBooks, bindId(categoryAt(run)));
-                        stepRows(db, CatalogueSql::categoryAuthors, bindId(categoryAt(run)));
-                        stepRows(db, CatalogueSql::categoryPublishers, bindId(categoryAt(run)));
-                    },
+                    [&db, categoryAt](int run) { floorOf::classification(db, categoryAt(run)); },
                     [&queries, categoryAt](int run) { (void)queries.classification(categoryAt(run)); },
                     {}});
 
     list.push_back({"show sub-category",
                     21,
                     {},
-                    [&db, subCategoryAt](int run) {
-                        stepRows(db, CatalogueSql::subCategoryHeading, bindId(subCategoryAt(run)));
-                        stepRows(db, CatalogueSql::subCategoryBooks, bindId(subCategoryAt(run)));
-                        stepRows(db, CatalogueSql::subCategoryAuthors, bindId(subCategoryAt(run)));
-                        stepRows(db, CatalogueSql::subCategoryPublishers, bindId(subCategoryAt(run)));
-                    },
+                    [&db, subCategoryAt](int run) { floorOf::classification(db, subCategoryAt(run)); },
                     [&queries, subCategoryAt](int run) { (void)queries.classification(subCategoryAt(run)); },
                     {}});
 
@@ -347,7 +431,7 @@ std::vector<Step> steps(SQLite::Database& db, const CatalogueQueries& queries, L
     return list;
 }
 
-// Item data of every row of a Part's statement, in result order.
+// Item data of every row of a statement, in result order.
 std::vector<qint64> idsOf(SQLite::Database& db, const char* statement, int idColumn, const Binder& bind = {})
 {
     SQLite::Statement query(db, statement);
@@ -359,12 +443,17 @@ std::vector<qint64> idsOf(SQLite::Database& db, const char* statement, int idCol
     return ids;
 }
 
-std::vector<qint64> idsOf(const std::optional<std::vector<RecordRow>>& rows)
+std::vector<qint64> idsOf(const RecordRows& rows)
 {
     std::vector<qint64> ids;
-    for (const RecordRow& row : rows.value_or(std::vector<RecordRow>{}))
-        ids.push_back(row.id);
+    for (size_t i = 0; i < rows.size(); ++i)
+        ids.push_back(rows.id(i));
     return ids;
+}
+
+std::vector<qint64> idsOf(const std::optional<RecordRows>& rows)
+{
+    return rows ? idsOf(*rows) : std::vector<qint64>{};
 }
 
 // The lists of CatalogueQueries give the rows of the statements as written, in the same order (ties included).
@@ -430,11 +519,151 @@ void printPlans(SQLite::Database& db)
     }
 }
 
+// The browsing windows of the program over the catalogue, wired as App wires them; the main window is shown.
+struct Windows {
+    explicit Windows(CatalogueQueries& queries) : browser(main, entry, queries)
+    {
+        main.show();
+        QCoreApplication::processEvents();
+    }
+
+    EntryWindow entry;
+    MainWindow main;
+    Browser browser;
+};
+
+// What the user waits for after an operation: the events it posted handled, then the current tab painted at
+// once. The paint lays out the list views too: their layout after a model reset waits for a timer.
+void settle(MainWindow& main)
+{
+    QCoreApplication::processEvents();
+    main.tabs->currentWidget()->repaint();
+}
+
+// One operation of the window code, with the floor of the statements it runs and its goal, if any.
+struct AppStep {
+    QString name;
+    int runs = 9;
+    Action floor;
+    Action app;
+    // Untimed, before each run of app.
+    Action prepare;
+    const char* goal = "";
+    std::function<bool(double floorMs, double appMs)> met;
+};
+
+Action onTab(MainWindow& main, MainWindow::Tab tab)
+{
+    return [&main, tab](int) {
+        main.tabs->setCurrentIndex(tab);
+        settle(main);
+    };
+}
+
+std::vector<AppStep> appSteps(SQLite::Database& db, const CatalogueQueries& queries, Windows& windows,
+                              const Picks& picks)
+{
+    MainWindow& main = windows.main;
+    Browser& browser = windows.browser;
+    std::vector<AppStep> list;
+
+    list.push_back({"refresh all lists", 5, [&db](int) { floorOf::refreshAllLists(db); },
+                    [&main, &browser](int) {
+                        browser.refreshAllLists();
+                        settle(main);
+                    },
+                    onTab(main, MainWindow::Books), "< 1.5 x floor, < 200",
+                    [](double floorMs, double appMs) { return appMs < 1.5 * floorMs && appMs < 200; }});
+
+    // A keystroke in the book search field: from the text before, typed beforehand, to the text after.
+    for (const auto& [before, after] : {std::pair{"L", "LE"}, std::pair{"LE", "LES"}}) {
+        const QString from = QString::fromLatin1(before);
+        const QString to = QString::fromLatin1(after);
+        const std::string pattern = std::string(after) + "%";
+        list.push_back({QStringLiteral("search keystroke %1 -> %2 (%3 rows)")
+                            .arg(from, to)
+                            .arg(queries.titleSearch(to).value_or(RecordRows{}).size()),
+                        21, [&db, pattern](int) { floorOf::titleSearch(db, pattern); },
+                        [&main, to](int) {
+                            main.bookSearchField->setText(to);
+                            settle(main);
+                        },
+                        [&main, from](int) {
+                            main.tabs->setCurrentIndex(MainWindow::Books);
+                            main.bookSearchField->setText(from);
+                            settle(main);
+                        },
+                        "< 15", [](double, double appMs) { return appMs < 15; }});
+    }
+
+    // On the Livres tab, showing a book also selects and shows its publisher and its author.
+    list.push_back({"show book with cover", 31,
+                    [&db, &picks](int run) {
+                        const floorOf::BookLinks links = floorOf::book(db, picks.coveredBook(run));
+                        floorOf::publisher(db, links.publisher);
+                        floorOf::author(db, links.author);
+                    },
+                    [&main, &browser, &picks](int run) {
+                        browser.showBook(picks.coveredBook(run));
+                        settle(main);
+                    },
+                    onTab(main, MainWindow::Books), "< 5", [](double, double appMs) { return appMs < 5; }});
+
+    list.push_back({"show author", 31, [&db, &picks](int run) { floorOf::author(db, picks.author(run)); },
+                    [&main, &browser, &picks](int run) {
+                        browser.showAuthor(picks.author(run));
+                        settle(main);
+                    },
+                    onTab(main, MainWindow::Authors), "", {}});
+
+    list.push_back({"show publisher", 21, [&db, &picks](int run) { floorOf::publisher(db, picks.publisher(run)); },
+                    [&main, &browser, &picks](int run) {
+                        browser.showPublisher(picks.publisher(run));
+                        settle(main);
+                    },
+                    onTab(main, MainWindow::Publishers), "", {}});
+
+    list.push_back({"show category", 11, [&db](int run) { floorOf::classification(db, Picks::category(run)); },
+                    [&main, &browser](int run) {
+                        browser.showClassification(Picks::category(run));
+                        settle(main);
+                    },
+                    onTab(main, MainWindow::Categories), "", {}});
+
+    list.push_back({"show sub-category", 21, [&db](int run) { floorOf::classification(db, Picks::subCategory(run)); },
+                    [&main, &browser](int run) {
+                        browser.showClassification(Picks::subCategory(run));
+                        settle(main);
+                    },
+                    onTab(main, MainWindow::Categories), "", {}});
+    return list;
+}
+
+void printAppTable(SQLite::Database& db, const CatalogueQueries& queries, Windows& windows, const Picks& picks,
+                   int runsOverride)
+{
+    std::printf("\nwindow code, median ms%14s%11s%11s%11s   goal (ms)\n", "", "floor", "app", "app/floor");
+    for (const AppStep& step : appSteps(db, queries, windows, picks)) {
+        const int runs = runsOverride > 0 ? runsOverride : step.runs;
+        std::printf("%-36s", qPrintable(step.name));
+        std::fflush(stdout);
+        const double floorMs = medianMs(step.floor, runs);
+        std::printf("%11.3f", floorMs);
+        std::fflush(stdout);
+        const double appMs = medianMs(step.app, runs, step.prepare);
+        std::printf("%11.3f%11.2f", appMs, appMs / floorMs);
+        if (step.met)
+            std::printf("   %-22s %s", step.goal, step.met(floorMs, appMs) ? "met" : "MISSED");
+        std::printf("\n");
+    }
+}
+
 int run(const QStringList& arguments)
 {
     QStringList args = arguments;
     const bool covers = args.removeAll(QStringLiteral("--no-covers")) == 0;
     const bool extra = args.removeAll(QStringLiteral("--extra-indexes")) > 0;
+    const bool plans = args.removeAll(QStringLiteral("--no-plans")) == 0;
     QString dir = QStringLiteral("bench-data");
     QList<int> sizes = {1000, 10000, 100000};
     int runsOverride = 0;
@@ -454,11 +683,31 @@ int run(const QStringList& arguments)
     }
     QDir().mkpath(dir);
 
+    // One process per size: in a process that has run a smaller size first, the list statements of the first
+    // table came out up to 50 % slower at 100 000 books.
+    if (sizes.size() > 1) {
+        for (qsizetype i = 0; i < sizes.size(); ++i) {
+            QStringList child = {QStringLiteral("--dir"), dir, QStringLiteral("--sizes"), QString::number(sizes[i])};
+            if (runsOverride > 0)
+                child << QStringLiteral("--runs") << QString::number(runsOverride);
+            if (!covers)
+                child << QStringLiteral("--no-covers");
+            if (extra)
+                child << QStringLiteral("--extra-indexes");
+            if (!plans || i + 1 < sizes.size())
+                child << QStringLiteral("--no-plans");
+            std::fflush(stdout);
+            if (const int code = QProcess::execute(QCoreApplication::applicationFilePath(), child); code != 0)
+                return code;
+        }
+        return 0;
+    }
+    Resources::load();
+
     for (int books : sizes) {
         if (books <= 0)
             continue;
-        const QString path = QDir(dir).filePath(
-            QStringLiteral("bench_%1%2.ovd").arg(books).arg(covers ? QStringLiteral("_covers") : QString()));
+        const QString path = QDir(dir).filePath(SyntheticCatalogue::fileName(books, covers));
         if (!QFileInfo::exists(path)) {
             std::printf("making %s ...\n", qPrintable(path));
             std::fflush(stdout);
@@ -476,24 +725,19 @@ int run(const QStringList& arguments)
         for (const char* statement : extra ? extraIndexes : dropExtraIndexes)
             base.exec(statement);
         SQLite::Database& db = *base.db();
-        const CatalogueQueries queries(base);
+        CatalogueQueries queries(base);
         ListModels models;
-
-        const Catalogue size{books, std::max(1, books / 5), std::max(1, books / 50)};
-        std::vector<qint64> bookIds;
-        std::mt19937 random(1);
-        for (int i = 0; i < 64; ++i)
-            bookIds.push_back(1 + static_cast<qint64>(random() % static_cast<unsigned>(books)));
+        const Picks picks(Catalogue{books, std::max(1, books / 5), std::max(1, books / 50)});
 
         std::printf("\n%d books%s%s, %.1f MB; median ms\n", books, covers ? ", covers on a fifth" : "",
                     extra ? ", extra BINARY indexes" : "", QFileInfo(path).size() / 1e6);
         std::printf("same rows and order as the SELECT * statements: %s\n",
-                    checkSameRows(db, queries, size) ? "yes" : "NO");
+                    checkSameRows(db, queries, picks.size) ? "yes" : "NO");
         std::printf("%-36s", "operation");
         for (const Column& column : columns)
             std::printf("%11s", column.title);
         std::printf("\n");
-        for (const Step& step : steps(db, queries, models, size, bookIds)) {
+        for (const Step& step : steps(db, queries, models, picks)) {
             std::printf("%-36s", qPrintable(step.name));
             for (const Column& column : columns) {
                 const Action& action = step.*column.action;
@@ -505,7 +749,11 @@ int run(const QStringList& arguments)
             }
             std::printf("\n");
         }
-        if (books == sizes.last()) {
+
+        Windows windows(queries);
+        printAppTable(db, queries, windows, picks, runsOverride);
+
+        if (plans) {
             std::printf("\nquery plans:\n");
             printPlans(db);
         }
@@ -517,6 +765,9 @@ int run(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The windows are shown on the offscreen platform unless another one is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     return run(app.arguments().mid(1));
 }

@@ -25,29 +25,29 @@ auto bindPrefix(const QString& text)
 }
 
 // Rows of (id, text).
-RecordRow idAndText(SQLite::Statement& query)
+void idAndText(SQLite::Statement& query, RecordRows& rows)
 {
-    return {sql::integer(query, 0), sql::text(query, 1)};
+    rows.appendUtf8(sql::integer(query, 0), sql::utf8View(query, 1));
 }
 
 // Rows of (id, a, b) shown as "a b".
-RecordRow idAndTwoTexts(SQLite::Statement& query)
+void idAndTwoTexts(SQLite::Statement& query, RecordRows& rows)
 {
-    return {sql::integer(query, 0), sql::text(query, 1) + u' ' + sql::text(query, 2)};
+    rows.appendUtf8(sql::integer(query, 0), sql::utf8View(query, 1), sql::utf8View(query, 2));
 }
 
 // One row per result row, in result order; nullopt when there is no connection or the statement fails.
 template <typename Bind, typename Read>
-std::optional<std::vector<RecordRow>> readRows(SQLite::Database* db, const char* statement, Bind&& bind, Read&& read)
+std::optional<RecordRows> readRows(SQLite::Database* db, const char* statement, Bind&& bind, Read&& read)
 {
     if (!db)
         return std::nullopt;
     try {
         SQLite::Statement query(*db, statement);
         bind(query);
-        std::vector<RecordRow> rows;
+        RecordRows rows;
         while (query.executeStep())
-            rows.push_back(read(query));
+            read(query, rows);
         return rows;
     } catch (const SQLite::Exception&) {
         return std::nullopt;
@@ -76,22 +76,22 @@ template <typename Read> std::optional<bool> lookUp(SQLite::Database* db, const 
 
 CatalogueQueries::CatalogueQueries(CatalogueBase& base) : m_base(base) {}
 
-std::optional<std::vector<RecordRow>> CatalogueQueries::bookList() const
+std::optional<RecordRows> CatalogueQueries::bookList() const
 {
     return readRows(m_base.db(), CatalogueSql::bookList, bindNothing, idAndText);
 }
 
-std::optional<std::vector<RecordRow>> CatalogueQueries::authorList() const
+std::optional<RecordRows> CatalogueQueries::authorList() const
 {
     return readRows(m_base.db(), CatalogueSql::authorList, bindNothing, idAndTwoTexts);
 }
 
-std::optional<std::vector<RecordRow>> CatalogueQueries::publisherList() const
+std::optional<RecordRows> CatalogueQueries::publisherList() const
 {
     return readRows(m_base.db(), CatalogueSql::publisherList, bindNothing, idAndText);
 }
 
-std::optional<std::vector<RecordRow>> CatalogueQueries::storageList() const
+std::optional<RecordRows> CatalogueQueries::storageList() const
 {
     return readRows(m_base.db(), CatalogueSql::storageList, bindNothing, idAndText);
 }
@@ -135,24 +135,26 @@ CatalogueCounts CatalogueQueries::counts() const
             m_base.scalar(CatalogueSql::countPublishers), m_base.scalar(CatalogueSql::countCategories)};
 }
 
-std::optional<std::vector<RecordRow>> CatalogueQueries::subCategories(qint64 categoryId) const
+std::optional<RecordRows> CatalogueQueries::subCategories(qint64 categoryId) const
 {
-    return readRows(m_base.db(), CatalogueSql::subCategories, bindId(categoryId), [](SQLite::Statement& query) {
-        return RecordRow{sql::integer(query, 0), sql::text(query, 1) + QStringLiteral(": ") + sql::text(query, 2)};
-    });
+    return readRows(m_base.db(), CatalogueSql::subCategories, bindId(categoryId),
+                    [](SQLite::Statement& query, RecordRows& rows) {
+                        rows.append(sql::integer(query, 0),
+                                    sql::text(query, 1) + QStringLiteral(": ") + sql::text(query, 2));
+                    });
 }
 
-std::optional<std::vector<RecordRow>> CatalogueQueries::titleSearch(const QString& text) const
+std::optional<RecordRows> CatalogueQueries::titleSearch(const QString& text) const
 {
     return readRows(m_base.db(), CatalogueSql::titleSearch, bindPrefix(text), idAndText);
 }
 
-std::optional<std::vector<RecordRow>> CatalogueQueries::authorSearch(const QString& text) const
+std::optional<RecordRows> CatalogueQueries::authorSearch(const QString& text) const
 {
     return readRows(m_base.db(), CatalogueSql::authorSearch, bindPrefix(text), idAndTwoTexts);
 }
 
-std::optional<std::vector<RecordRow>> CatalogueQueries::publisherSearch(const QString& text) const
+std::optional<RecordRows> CatalogueQueries::publisherSearch(const QString& text) const
 {
     return readRows(m_base.db(), CatalogueSql::publisherSearch, bindPrefix(text), idAndText);
 }
@@ -273,7 +275,7 @@ std::optional<AuthorView> CatalogueQueries::author(qint64 id) const
     view.lifeDates = u'(' + Dates::longForm(naissance) + u'-' + Dates::longForm(mort) + u')';
     view.birthplace = QStringLiteral("Né(e) à ") + lieu;
     view.nationality = QStringLiteral("Nationalité: ") + nationalite;
-    view.books = readRows(db, CatalogueSql::authorBooks, bindId(id), idAndText).value_or(std::vector<RecordRow>{});
+    view.books = readRows(db, CatalogueSql::authorBooks, bindId(id), idAndText).value_or(RecordRows{});
     return view;
 }
 
@@ -300,9 +302,9 @@ PublisherView CatalogueQueries::publisher(qint64 id) const
         details.country = QStringLiteral("Pays: ") + pays;
         view.details = details;
     }
-    view.books = readRows(db, CatalogueSql::publisherBooks, bindId(id), idAndText).value_or(std::vector<RecordRow>{});
+    view.books = readRows(db, CatalogueSql::publisherBooks, bindId(id), idAndText).value_or(RecordRows{});
     view.authors =
-        readRows(db, CatalogueSql::publisherAuthors, bindId(id), idAndTwoTexts).value_or(std::vector<RecordRow>{});
+        readRows(db, CatalogueSql::publisherAuthors, bindId(id), idAndTwoTexts).value_or(RecordRows{});
     return view;
 }
 

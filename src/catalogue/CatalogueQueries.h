@@ -139,7 +139,7 @@ struct AuthorView {
     QString birthplace;
     QString nationality;
     QByteArray portrait;
-    std::vector<RecordRow> books; // written or co-written; empty when its statement fails
+    RecordRows books; // written or co-written; empty when its statement fails
 };
 
 struct PublisherDetails {
@@ -156,8 +156,8 @@ struct PublisherDetails {
 
 struct PublisherView {
     std::optional<PublisherDetails> details; // nullopt when its statement failed: the labels keep their texts
-    std::vector<RecordRow> books;            // the two lists are emptied even when their statements fail
-    std::vector<RecordRow> authors;          // "prenom nom", each person once, by nom
+    RecordRows books;                        // the two lists are emptied even when their statements fail
+    RecordRows authors;                      // "prenom nom", each person once, by nom
 };
 
 struct ClassificationHeading {
@@ -168,9 +168,9 @@ struct ClassificationHeading {
 // Each part is nullopt when its statement failed: its controls keep what they show.
 struct ClassificationView {
     std::optional<ClassificationHeading> heading;
-    std::optional<std::vector<RecordRow>> books;
-    std::optional<std::vector<RecordRow>> authors; // "nom prenom"
-    std::optional<std::vector<RecordRow>> publishers;
+    std::optional<RecordRows> books;
+    std::optional<RecordRows> authors; // "nom prenom"
+    std::optional<RecordRows> publishers;
 };
 
 // The read side of the catalogue on the open connection of a CatalogueBase, as plain values.
@@ -182,20 +182,20 @@ class CatalogueQueries
 public:
     explicit CatalogueQueries(CatalogueBase& base);
 
-    std::optional<std::vector<RecordRow>> bookList() const;      // titre
-    std::optional<std::vector<RecordRow>> authorList() const;    // "nom prenom"
-    std::optional<std::vector<RecordRow>> publisherList() const; // nomediteur
-    std::optional<std::vector<RecordRow>> storageList() const;   // nom
+    std::optional<RecordRows> bookList() const;      // titre
+    std::optional<RecordRows> authorList() const;    // "nom prenom"
+    std::optional<RecordRows> publisherList() const; // nomediteur
+    std::optional<RecordRows> storageList() const;   // nom
     // Categories in idc order; a category keeps no sub-category when their statement fails.
     std::optional<std::vector<CategoryNode>> categoryTree() const;
     CatalogueCounts counts() const;
     // "refdanscat: nomsouscat" with item data idsc, in refdanscat order.
-    std::optional<std::vector<RecordRow>> subCategories(qint64 categoryId) const;
+    std::optional<RecordRows> subCategories(qint64 categoryId) const;
 
     // Prefix searches: the rows whose name is LIKE text + "%" ("%" and "_" in text are wildcards too).
-    std::optional<std::vector<RecordRow>> titleSearch(const QString& text) const;
-    std::optional<std::vector<RecordRow>> authorSearch(const QString& text) const; // "nom prenom"
-    std::optional<std::vector<RecordRow>> publisherSearch(const QString& text) const;
+    std::optional<RecordRows> titleSearch(const QString& text) const;
+    std::optional<RecordRows> authorSearch(const QString& text) const; // "nom prenom"
+    std::optional<RecordRows> publisherSearch(const QString& text) const;
 
     // Always a view: statements that fail or find nothing read as empty text or 0, as for book 0.
     BookView book(qint64 id) const;

@@ -24,7 +24,7 @@ QByteArray qtFormatOf(const QByteArray& bytes)
     return {};
 }
 
-QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format)
+QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format, const QSize& scaledSize = {})
 {
     QBuffer buffer; // shares the bytes; reading never detaches them
     buffer.setData(bytes);
@@ -38,10 +38,19 @@ QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format)
     const QSize declared = reader.size();
     if (!declared.isValid() || !declaredSizeAllowed(declared.width(), declared.height()))
         return {};
+    if (scaledSize.isValid())
+        reader.setScaledSize(scaledSize);
     QImage image;
     if (!reader.read(&image))
         return {};
     return image;
+}
+
+QImage stretched(const QImage& image, const QSize& size)
+{
+    if (image.isNull() || image.size() == size)
+        return image;
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -59,6 +68,19 @@ QImage decode(const QByteArray& bytes)
     if (looksLikeTga(bytes))
         return decodeTga(bytes);
     return {};
+}
+
+QImage decode(const QByteArray& bytes, const QSize& size)
+{
+    if (!size.isValid() || size.isEmpty())
+        return {};
+    if (bytes.isEmpty() || bytes.size() > kMaxEncodedBytes)
+        return {};
+    const QByteArray qtFormat = qtFormatOf(bytes);
+    // The reader's scaled size comes before a rotation written in the file: stretched() mends that case.
+    if (!qtFormat.isEmpty())
+        return stretched(decodeWithQt(bytes, qtFormat, size), size);
+    return stretched(decode(bytes), size);
 }
 
 QImage decodeFile(const QString& path)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 
@@ -23,6 +24,10 @@ inline bool declaredSizeAllowed(qint64 width, qint64 height)
 
 // The picture the bytes hold; a null QImage when they are empty, do not decode, or are refused (too large).
 QImage decode(const QByteArray& bytes);
+
+// The picture stretched to size (the aspect ratio is not kept). Formats that can decode at a smaller size
+// (JPEG) do so, which is much faster for a large picture shown in a small view.
+QImage decode(const QByteArray& bytes, const QSize& size);
 
 // Reads the file at path and decodes it; a null QImage on any failure.
 QImage decodeFile(const QString& path);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QByteArray>
 #include <QString>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 // One list entry: the record's identifier (its item data) and the text shown.
@@ -9,9 +12,61 @@ struct RecordRow
 {
     qint64 id = 0;
     QString text;
+    bool operator==(const RecordRow& other) const = default;
 };
 
-// A list of records for a list view; data() only indexes the vector, so large lists stay fast.
+// List entries kept compactly for lists of 100 000 rows: the identifiers, and every text in one UTF-8
+// buffer, so filling a list allocates nothing per row. Texts are converted when read.
+class RecordRows
+{
+public:
+    RecordRows() = default;
+    RecordRows(std::initializer_list<RecordRow> rows);
+    RecordRows(const std::vector<RecordRow>& rows);
+
+    void reserve(size_t rows, qsizetype textBytes);
+    void append(qint64 id, QStringView text);
+    void appendUtf8(qint64 id, std::string_view text);
+    // The two texts joined by a blank.
+    void appendUtf8(qint64 id, std::string_view first, std::string_view second);
+
+    size_t size() const { return m_ids.size(); }
+    bool empty() const { return m_ids.empty(); }
+    qint64 id(size_t row) const { return m_ids[row]; }
+    QString text(size_t row) const;
+    RecordRow operator[](size_t row) const { return {id(row), text(row)}; }
+    RecordRow front() const { return (*this)[0]; }
+    // First row whose identifier is id, or -1.
+    int rowOfId(qint64 id) const;
+
+    class const_iterator
+    {
+    public:
+        using value_type = RecordRow;
+        using difference_type = std::ptrdiff_t;
+        const_iterator(const RecordRows* rows, size_t row) : m_rows(rows), m_row(row) {}
+        RecordRow operator*() const { return (*m_rows)[m_row]; }
+        const_iterator& operator++()
+        {
+            ++m_row;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const = default;
+
+    private:
+        const RecordRows* m_rows;
+        size_t m_row;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    std::vector<qint64> m_ids;
+    std::vector<qsizetype> m_ends; // end of each row's text in m_text
+    QByteArray m_text;
+};
+
+// A list of records for a list view; data() only reads the rows, so large lists stay fast.
 // Qt::UserRole gives the identifier.
 class RecordListModel : public QAbstractListModel
 {
@@ -22,13 +77,13 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    void setRows(std::vector<RecordRow> rows);
+    void setRows(RecordRows rows);
     void clear();
-    const std::vector<RecordRow>& rows() const { return m_rows; }
+    const RecordRows& rows() const { return m_rows; }
     qint64 idAt(int row) const;
     // First row whose identifier is id, or -1.
     int rowOfId(qint64 id) const;
 
 private:
-    std::vector<RecordRow> m_rows;
+    RecordRows m_rows;
 };

@@ -27,7 +27,7 @@ RecordListModel* modelOf(QListView* list)
     return static_cast<RecordListModel*>(list->model());
 }
 
-void setRows(QListView* list, std::vector<RecordRow> rows)
+void setRows(QListView* list, RecordRows rows)
 {
     modelOf(list)->setRows(std::move(rows));
 }
@@ -119,13 +119,13 @@ void Browser::refreshAllLists()
     MainWindow& w = m_main;
     const QScopedValueRollback guard(m_selecting, true);
 
-    setRows(w.bookList, m_queries.bookList().value_or(std::vector<RecordRow>{}));
-    setRows(w.authorList, m_queries.authorList().value_or(std::vector<RecordRow>{}));
-    setRows(w.publisherList, m_queries.publisherList().value_or(std::vector<RecordRow>{}));
+    setRows(w.bookList, m_queries.bookList().value_or(RecordRows{}));
+    setRows(w.authorList, m_queries.authorList().value_or(RecordRows{}));
+    setRows(w.publisherList, m_queries.publisherList().value_or(RecordRows{}));
 
     w.storageList->clear();
     m_entry.storageCombo->clear();
-    for (const RecordRow& row : m_queries.storageList().value_or(std::vector<RecordRow>{})) {
+    for (const RecordRow& row : m_queries.storageList().value_or(RecordRows{})) {
         auto* item = new QListWidgetItem(row.text, w.storageList);
         item->setData(idRole, row.id);
         m_entry.storageCombo->addItem(row.text, row.id);
@@ -164,15 +164,13 @@ void Browser::refreshAllLists()
 
 void Browser::showStoredPicture(QLabel* view, const QByteArray& bytes, int defaultPicture)
 {
-    QImage image;
-    if (!bytes.isEmpty())
-        image = PictureCodec::decode(bytes);
+    const QImage image = PictureCodec::decode(bytes, view->size());
     if (image.isNull()) {
         view->setPixmap(Resources::picture(defaultPicture));
         view->setProperty("picture", defaultPicture);
         return;
     }
-    view->setPixmap(QPixmap::fromImage(image.scaled(view->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    view->setPixmap(QPixmap::fromImage(image));
     view->setProperty("picture", 0);
 }
 

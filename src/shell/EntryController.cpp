@@ -164,10 +164,9 @@ bool EntryController::openForModification(qint64 bookId)
     selectData(e.categoryCombo, book->categoryId);
     if (book->cover.isEmpty()) {
         EntryWindow::showPicture(e.coverView, 3);
-    } else if (const QImage cover = PictureCodec::decode(book->cover); !cover.isNull()) {
+    } else if (const QImage cover = PictureCodec::decode(book->cover, e.coverView->size()); !cover.isNull()) {
         e.pendingCover = book->cover;
-        e.coverView->setPixmap(QPixmap::fromImage(cover.scaled(e.coverView->size(), Qt::IgnoreAspectRatio,
-                                                               Qt::SmoothTransformation)));
+        e.coverView->setPixmap(QPixmap::fromImage(cover));
         e.coverView->setProperty("picture", 0);
     }
     categoryChosen();
@@ -197,10 +196,10 @@ void EntryController::loadAuthor(AuthorForm& form, qint64 id)
     form.nameCaption->setText(QString::fromUtf8("Nom et réference"));
     if (person->image.isEmpty()) {
         EntryWindow::showPicture(form.portraitView, 4);
-    } else if (const QImage portrait = PictureCodec::decode(person->image); !portrait.isNull()) {
+    } else if (const QImage portrait = PictureCodec::decode(person->image, form.portraitView->size());
+               !portrait.isNull()) {
         form.pendingImage = person->image;
-        form.portraitView->setPixmap(QPixmap::fromImage(
-            portrait.scaled(form.portraitView->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        form.portraitView->setPixmap(QPixmap::fromImage(portrait));
         form.portraitView->setProperty("picture", 0);
     }
 }
@@ -266,17 +265,19 @@ void EntryController::choosePicture(QLabel* view, QByteArray& pending)
         m_dialogs.openFile(QStringLiteral("Choisissez une image"), QString(), PictureCodec::fileDialogFilter());
     if (path.isEmpty())
         return;
-    const QImage picture = PictureCodec::decodeFile(path);
+    // The bytes are read once: what is shown is exactly what will be stored.
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly) && !file.isSequential() && file.size() <= PictureCodec::kMaxEncodedBytes)
+        bytes = file.readAll();
+    const QImage picture = PictureCodec::decode(bytes, view->size());
     if (picture.isNull()) {
         m_dialogs.information(QStringLiteral("OVIDAL:INFO"), QStringLiteral("Votre fichier n'est pas valide"));
         return;
     }
-    view->setPixmap(
-        QPixmap::fromImage(picture.scaled(view->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    view->setPixmap(QPixmap::fromImage(picture));
     view->setProperty("picture", 0);
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        pending = file.readAll();
+    pending = bytes;
 }
 
 void EntryController::cancel()

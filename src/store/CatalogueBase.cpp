@@ -79,7 +79,9 @@ void CatalogueBase::open(const QString& path)
     m_name = baseNameOf(path);
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         try {
-            m_db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE, busyTimeoutMs);
+            // Only the user-interface thread uses the connection: SQLite's own locking is not needed.
+            m_db = std::make_unique<SQLite::Database>(path.toStdString(),
+                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX, busyTimeoutMs);
         } catch (const SQLite::Exception&) {
             m_db.reset();
         }

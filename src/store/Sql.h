@@ -5,6 +5,7 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 #include <string>
+#include <string_view>
 
 // UTF-8 conversion between the base and the program, in one place.
 namespace sql {
@@ -23,6 +24,14 @@ inline QString text(const SQLite::Column& column)
 inline QString text(SQLite::Statement& statement, int index)
 {
     return text(statement.getColumn(index));
+}
+
+// A column's UTF-8 bytes, valid until the statement steps again; NULL reads as empty.
+inline std::string_view utf8View(SQLite::Statement& statement, int index)
+{
+    const SQLite::Column column = statement.getColumn(index);
+    const char* text = column.getText("");
+    return std::string_view(text, static_cast<size_t>(column.getBytes()));
 }
 
 inline qint64 integer(SQLite::Statement& statement, int index)

@@ -61,7 +61,7 @@ const QStringList allAuthors = {"D'ORMESSON Jean #5", "DUMAS Alexandre #2", "HUG
                                 "dupont jean #4"};
 const QStringList allPublishers = {"Albin Michel #2", "Gallimard #1", "actes sud #3"};
 
-QStringList entries(const std::vector<RecordRow>& rows)
+template <typename Rows> QStringList entries(const Rows& rows)
 {
     QStringList list;
     for (const RecordRow& row : rows)
@@ -70,14 +70,14 @@ QStringList entries(const std::vector<RecordRow>& rows)
 }
 
 // Entries of a list, or the single word "failed" when its statement failed.
-QStringList entries(const std::optional<std::vector<RecordRow>>& rows)
+QStringList entries(const std::optional<RecordRows>& rows)
 {
     return rows ? entries(*rows) : QStringList{QStringLiteral("failed")};
 }
 
 enum class ListKind { Books, Authors, Publishers, Storage, TitleSearch, AuthorSearch, PublisherSearch };
 
-std::optional<std::vector<RecordRow>> fill(const CatalogueQueries& queries, ListKind kind, const QString& text = {})
+std::optional<RecordRows> fill(const CatalogueQueries& queries, ListKind kind, const QString& text = {})
 {
     switch (kind) {
     case ListKind::Books:

@@ -507,6 +507,16 @@ void TestPictureCodec::decodesPictures()
     const QString diff = difference(image, expected, tolerance, edgeMargin);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     QCOMPARE(image.hasAlphaChannel(), expected.hasAlphaChannel());
+
+    // Decoded for a view: stretched to exactly its size, the picture's middle still there.
+    const QSize view(100, 135);
+    const QImage shown = PictureCodec::decode(bytes, view);
+    QCOMPARE(shown.size(), view);
+    const QColor want = expected.scaled(view, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(50, 67);
+    const QColor got = shown.pixelColor(50, 67);
+    QVERIFY2(qAbs(got.red() - want.red()) <= 48 && qAbs(got.green() - want.green()) <= 48 &&
+                 qAbs(got.blue() - want.blue()) <= 48,
+             qPrintable(QStringLiteral("%1 instead of %2").arg(got.name(), want.name())));
     QCOMPARE(bytes, copy);
 }
 
@@ -543,6 +553,7 @@ void TestPictureCodec::refusesBadBytes()
     const QByteArray copy(bytes.constData(), bytes.size());
 
     QVERIFY(PictureCodec::decode(bytes).isNull());
+    QVERIFY(PictureCodec::decode(bytes, QSize(100, 135)).isNull());
     QCOMPARE(bytes, copy);
 }
 
