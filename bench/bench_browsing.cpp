@@ -3,7 +3,7 @@
 //
 // Times the read side on synthetic catalogues (made in <folder>, default ./bench-data, when missing): medians
 // over several runs, warm file cache. The first table times each operation in these columns:
-//   SELECT *    the statements as the original main window writes them, rows stepped, nothing read
+//   SELECT *    the plain SELECT * statements that read whole rows, rows stepped and columns fetched
 //   floor       the statements of CatalogueSql, rows stepped and their columns fetched, nothing converted
 //   queries     CatalogueQueries, returning the plain values
 //   models      the values put into RecordListModel (lists only)
@@ -76,7 +76,7 @@ const char* const dropExtraIndexes[] = {
     "DROP INDEX IF EXISTS bench_editeur_nom",
 };
 
-// The statements as the original main window writes them; ids are bound in place of the spliced numbers.
+// The plain SELECT * statements that read whole rows; ids are bound.
 namespace asWritten {
 const char* const books = "SELECT * FROM livres Order by titre";
 const char* const authors = "SELECT * FROM auteur Order by nom";
