@@ -53,15 +53,14 @@ QImage stretched(const QImage& image, const QSize& size)
     return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-} // namespace
-
-QImage decode(const QByteArray& bytes)
+// scaledSize, when valid, lets the Qt readers decode at a reduced scale (JPEG does it in the decoder).
+QImage decodeBytes(const QByteArray& bytes, const QSize& scaledSize)
 {
     if (bytes.isEmpty() || bytes.size() > kMaxEncodedBytes)
         return {};
     const QByteArray qtFormat = qtFormatOf(bytes);
     if (!qtFormat.isEmpty())
-        return decodeWithQt(bytes, qtFormat);
+        return decodeWithQt(bytes, qtFormat, scaledSize);
     if (looksLikeJpeg2000(bytes))
         return decodeJpeg2000(bytes);
     // No signature matched: TGA is the last guess, and only for a plausible header.
@@ -70,26 +69,33 @@ QImage decode(const QByteArray& bytes)
     return {};
 }
 
+} // namespace
+
+QImage decode(const QByteArray& bytes)
+{
+    return decodeBytes(bytes, {});
+}
+
 QImage decode(const QByteArray& bytes, const QSize& size)
 {
     if (!size.isValid() || size.isEmpty())
         return {};
-    if (bytes.isEmpty() || bytes.size() > kMaxEncodedBytes)
-        return {};
-    const QByteArray qtFormat = qtFormatOf(bytes);
     // The reader's scaled size comes before a rotation written in the file: stretched() mends that case.
-    if (!qtFormat.isEmpty())
-        return stretched(decodeWithQt(bytes, qtFormat, size), size);
-    return stretched(decode(bytes), size);
+    return stretched(decodeBytes(bytes, size), size);
 }
 
-QImage decodeFile(const QString& path)
+QByteArray readFile(const QString& path)
 {
     QFile file(path);
     // Only regular files: a pipe or device could be endless.
     if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() > kMaxEncodedBytes)
         return {};
-    return decode(file.readAll());
+    return file.readAll();
+}
+
+QImage decodeFile(const QString& path)
+{
+    return decode(readFile(path));
 }
 
 QString fileDialogFilter()

@@ -29,6 +29,9 @@ QImage decode(const QByteArray& bytes);
 // (JPEG) do so, which is much faster for a large picture shown in a small view.
 QImage decode(const QByteArray& bytes, const QSize& size);
 
+// The whole file at path; empty when it cannot be read, is not a regular file or is too large.
+QByteArray readFile(const QString& path);
+
 // Reads the file at path and decodes it; a null QImage on any failure.
 QImage decodeFile(const QString& path);
 

@@ -53,11 +53,7 @@ void App::buildWindows()
     m_browser = std::make_unique<Browser>(*m_main, *m_entry, m_queries);
     m_entryController =
         std::make_unique<EntryController>(*m_main, *m_entry, m_base, m_queries, *m_browser, m_dialogs, m_clock);
-    m_entryController->reopenBase = [this] {
-        m_base.open(m_settings.basePath);
-        showBaseLabels();
-        refreshAllLists();
-    };
+    m_entryController->reopenBase = [this] { reopenBase(); };
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();
@@ -167,12 +163,16 @@ void App::deleteSelectedBook()
     const qint64 id = MainWindow::selectedId(m_main->bookList);
     if (!id || !m_bookDeletion.deleteBook(id))
         return;
+    reopenBase();
+    m_browser->showBook(0);
+    m_browser->clearSecondaryLists();
+}
+
+void App::reopenBase()
+{
     m_base.open(m_settings.basePath);
     showBaseLabels();
     refreshAllLists();
-    m_browser->showBook(0);
-    m_browser->clearSecondaryLists();
-    m_main->applyBookButtonsRule();
 }
 
 void App::connectEntryWindow()

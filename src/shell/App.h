@@ -53,6 +53,8 @@ public:
     void refreshAllLists();
     void refreshLoans();
 
+    // Opens the current base again (its version line too) and refreshes every list.
+    void reopenBase();
     // Deletes the book selected in the book list, then reopens the base and refreshes the views.
     void deleteSelectedBook();
 

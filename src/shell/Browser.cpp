@@ -5,7 +5,7 @@
 #include "catalogue/RecordListModel.h"
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
-#include "shell/Resources.h"
+#include "shell/Widgets.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -110,7 +110,6 @@ void Browser::onBookSelected()
         m_main.authorList->clearSelection();
         m_main.publisherList->clearSelection();
     }
-    m_main.applyBookButtonsRule();
     showBook(id);
 }
 
@@ -158,20 +157,15 @@ void Browser::refreshAllLists()
     w.authorCountLabel->setText(countText(QStringLiteral("Nombre d'auteurs: "), counts.authors));
     w.publisherCountLabel->setText(countText(QStringLiteral("Nombre d'editeurs: "), counts.publishers));
     w.categoryCountLabel->setText(countText(QStringLiteral("Nombre de catégories: "), counts.categories));
-
-    w.applyBookButtonsRule();
 }
 
 void Browser::showStoredPicture(QLabel* view, const QByteArray& bytes, int defaultPicture)
 {
     const QImage image = PictureCodec::decode(bytes, view->size());
-    if (image.isNull()) {
-        view->setPixmap(Resources::picture(defaultPicture));
-        view->setProperty("picture", defaultPicture);
-        return;
-    }
-    view->setPixmap(QPixmap::fromImage(image));
-    view->setProperty("picture", 0);
+    if (image.isNull())
+        ui::showPicture(view, defaultPicture);
+    else
+        ui::showPicture(view, image);
 }
 
 void Browser::showBook(qint64 id)
@@ -302,7 +296,6 @@ void Browser::goToRecord(Kind kind, QListView* source)
     const QScopedValueRollback guard(m_selecting, true);
     source->clearSelection();
     source->selectionModel()->clearCurrentIndex();
-    w.applyBookButtonsRule();
 }
 
 void Browser::fillSubCategories(QListWidget* target, qint64 categoryId)
@@ -333,7 +326,6 @@ void Browser::titleSearch(const QString& text)
     if (auto rows = m_queries.titleSearch(text)) {
         const QScopedValueRollback guard(m_selecting, true);
         setRows(m_main.bookList, std::move(*rows));
-        m_main.applyBookButtonsRule();
     }
 }
 

@@ -9,16 +9,17 @@
 #include "shell/Dialogs.h"
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
+#include "shell/Widgets.h"
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -161,13 +162,16 @@ bool EntryController::openForModification(qint64 bookId)
     e.summaryEditor->setPlainText(book->summary);
     e.referenceLabel->setText(References::displayForm(book->subCategoryId, book->rank));
     selectData(e.storageCombo, book->storageId);
-    selectData(e.categoryCombo, book->categoryId);
+    {
+        // The sub-category combo is filled once below, also when no category matches.
+        const QSignalBlocker blocker(e.categoryCombo);
+        selectData(e.categoryCombo, book->categoryId);
+    }
     if (book->cover.isEmpty()) {
-        EntryWindow::showPicture(e.coverView, 3);
+        ui::showPicture(e.coverView, 3);
     } else if (const QImage cover = PictureCodec::decode(book->cover, e.coverView->size()); !cover.isNull()) {
         e.pendingCover = book->cover;
-        e.coverView->setPixmap(QPixmap::fromImage(cover));
-        e.coverView->setProperty("picture", 0);
+        ui::showPicture(e.coverView, cover);
     }
     categoryChosen();
     selectData(e.subCategoryCombo, book->subCategoryId);
@@ -195,12 +199,11 @@ void EntryController::loadAuthor(AuthorForm& form, qint64 id)
     setId(form.idLabel, person->id);
     form.nameCaption->setText(QString::fromUtf8("Nom et réference"));
     if (person->image.isEmpty()) {
-        EntryWindow::showPicture(form.portraitView, 4);
+        ui::showPicture(form.portraitView, 4);
     } else if (const QImage portrait = PictureCodec::decode(person->image, form.portraitView->size());
                !portrait.isNull()) {
         form.pendingImage = person->image;
-        form.portraitView->setPixmap(QPixmap::fromImage(portrait));
-        form.portraitView->setProperty("picture", 0);
+        ui::showPicture(form.portraitView, portrait);
     }
 }
 
@@ -266,17 +269,13 @@ void EntryController::choosePicture(QLabel* view, QByteArray& pending)
     if (path.isEmpty())
         return;
     // The bytes are read once: what is shown is exactly what will be stored.
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly) && !file.isSequential() && file.size() <= PictureCodec::kMaxEncodedBytes)
-        bytes = file.readAll();
+    const QByteArray bytes = PictureCodec::readFile(path);
     const QImage picture = PictureCodec::decode(bytes, view->size());
     if (picture.isNull()) {
         m_dialogs.information(QStringLiteral("OVIDAL:INFO"), QStringLiteral("Votre fichier n'est pas valide"));
         return;
     }
-    view->setPixmap(QPixmap::fromImage(picture));
-    view->setProperty("picture", 0);
+    ui::showPicture(view, picture);
     pending = bytes;
 }
 

@@ -1,7 +1,6 @@
 #include "shell/EntryWindow.h"
 
 #include "catalogue/RecordListModel.h"
-#include "shell/Resources.h"
 #include "shell/Widgets.h"
 
 #include <QCloseEvent>
@@ -304,7 +303,7 @@ void EntryWindow::resetForm()
     }
     for (QComboBox* combo : {storageCombo, categoryCombo, subCategoryCombo})
         combo->setCurrentIndex(-1);
-    showPicture(coverView, 3);
+    ui::showPicture(coverView, 3);
     bookIdLabel->clear();
     bookIdLabel->hide();
     referenceLabel->clear();
@@ -339,7 +338,7 @@ void EntryWindow::resetAuthor(AuthorForm& form)
         editor->clear();
         setFieldColour(editor, areaColour(editor));
     }
-    showPicture(form.portraitView, 21);
+    ui::showPicture(form.portraitView, 21);
     form.idLabel->clear();
     form.idLabel->hide();
     form.model->clear();
@@ -347,13 +346,13 @@ void EntryWindow::resetAuthor(AuthorForm& form)
 
 void EntryWindow::removeCover()
 {
-    showPicture(coverView, 3);
+    ui::showPicture(coverView, 3);
     pendingCover.clear();
 }
 
 void EntryWindow::removePortrait(AuthorForm& form)
 {
-    showPicture(form.portraitView, 4);
+    ui::showPicture(form.portraitView, 4);
     form.pendingImage.clear();
 }
 
@@ -365,12 +364,6 @@ void EntryWindow::setFieldColour(QWidget* control, const QColor& colour)
 QColor EntryWindow::areaColour(const QWidget* control)
 {
     return control->property(areaColourProperty).value<QColor>();
-}
-
-void EntryWindow::showPicture(QLabel* view, int picture)
-{
-    view->setPixmap(Resources::picture(picture));
-    view->setProperty("picture", picture);
 }
 
 void EntryWindow::closeEvent(QCloseEvent* event)

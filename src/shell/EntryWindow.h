@@ -82,8 +82,6 @@ public:
     static void setFieldColour(QWidget* control, const QColor& colour);
     // The colour the form reset gives the control back; invalid for controls without an area colour.
     static QColor areaColour(const QWidget* control);
-    // Shows a built-in picture in a picture view.
-    static void showPicture(QLabel* view, int picture);
 
     // Book area.
     QLabel* smallLogo = nullptr;

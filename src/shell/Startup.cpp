@@ -6,12 +6,11 @@
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Resources.h"
+#include "shell/Widgets.h"
 #include "store/Clock.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -72,11 +71,11 @@ std::optional<int> run(App& app, const QSize& screenSize)
     Resources::scalePicture(3, QSize(100, 135));
     Resources::scalePicture(4, QSize(100, 135));
     EntryWindow& entry = app.entryWindow();
-    EntryWindow::showPicture(main.coverView, 3);
-    EntryWindow::showPicture(main.portraitView, 4);
-    EntryWindow::showPicture(entry.coverView, 3);
-    EntryWindow::showPicture(entry.author.portraitView, 4);
-    EntryWindow::showPicture(entry.coAuthor.portraitView, 4);
+    ui::showPicture(main.coverView, 3);
+    ui::showPicture(main.portraitView, 4);
+    ui::showPicture(entry.coverView, 3);
+    ui::showPicture(entry.author.portraitView, 4);
+    ui::showPicture(entry.coAuthor.portraitView, 4);
     PrintWindow& print = app.printWindow();
     print.booksToggle->setIcon(QIcon(Resources::picture(3)));
     print.authorsToggle->setIcon(QIcon(Resources::picture(4)));

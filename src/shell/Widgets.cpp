@@ -108,9 +108,20 @@ QLabel* pictureView(QWidget* parent, const char* name, const QRect& geometry, in
 {
     auto* view = make<QLabel>(parent, name, geometry);
     view->setScaledContents(true);
+    showPicture(view, picture);
+    return view;
+}
+
+void showPicture(QLabel* view, int picture)
+{
     view->setPixmap(Resources::picture(picture));
     view->setProperty("picture", picture);
-    return view;
+}
+
+void showPicture(QLabel* view, const QImage& image)
+{
+    view->setPixmap(QPixmap::fromImage(image));
+    view->setProperty("picture", 0);
 }
 
 } // namespace ui

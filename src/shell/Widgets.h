@@ -6,6 +6,7 @@
 #include <optional>
 
 class QFrame;
+class QImage;
 class QLabel;
 class QPixmap;
 class QPushButton;
@@ -49,8 +50,11 @@ QFrame* colourBar(QWidget* parent, const char* name, const QRect& geometry, cons
 QFrame* frame(QWidget* parent, const char* name, const QRect& geometry);
 QPushButton* button(QWidget* parent, const char* name, const QRect& geometry, const QString& text);
 QPushButton* imageButton(QWidget* parent, const char* name, const QRect& geometry, int picture);
-// A picture view: a label whose picture is stretched to its size.
+// A picture view: a label whose picture is stretched to its size. Its "picture" property names the
+// built-in picture it shows, 0 for a picture of its own.
 QLabel* pictureView(QWidget* parent, const char* name, const QRect& geometry, int picture);
+void showPicture(QLabel* view, int picture);
+void showPicture(QLabel* view, const QImage& image);
 
 inline QColor rgb(int r, int g, int b)
 {

@@ -15,23 +15,19 @@ inline std::string utf8(const QString& text)
     return text.toStdString();
 }
 
-// A column read as text; NULL reads as the empty text, numbers as their decimal text.
-inline QString text(const SQLite::Column& column)
-{
-    return QString::fromUtf8(column.getText(""), column.getBytes());
-}
-
-inline QString text(SQLite::Statement& statement, int index)
-{
-    return text(statement.getColumn(index));
-}
-
 // A column's UTF-8 bytes, valid until the statement steps again; NULL reads as empty.
 inline std::string_view utf8View(SQLite::Statement& statement, int index)
 {
     const SQLite::Column column = statement.getColumn(index);
     const char* text = column.getText("");
     return std::string_view(text, static_cast<size_t>(column.getBytes()));
+}
+
+// A column read as text; NULL reads as the empty text, numbers as their decimal text.
+inline QString text(SQLite::Statement& statement, int index)
+{
+    const std::string_view view = utf8View(statement, index);
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
 }
 
 inline qint64 integer(SQLite::Statement& statement, int index)
