@@ -92,10 +92,7 @@ struct Fixture
     Fixture()
     {
         path = catalogue.create(QStringLiteral("Romans"), fixture());
-        QFile file(catalogue.file(QStringLiteral("config.txt")));
-        if (file.open(QIODevice::WriteOnly))
-            file.write((path + QStringLiteral("\r\n") + catalogue.dir() + QStringLiteral("/\r\n")).toUtf8());
-        file.close();
+        catalogue.writeSettings(path);
         if (Startup::run(app, QSize(1280, 1024)).has_value())
             qFatal("start-up ended");
         w = &app.mainWindow();

@@ -67,10 +67,7 @@ struct Fixture
         SQLite::Statement update(db, "UPDATE livres SET image=? WHERE id=2");
         update.bind(1, cover.constData(), static_cast<int>(cover.size()));
         update.exec();
-        QFile file(catalogue.file(QStringLiteral("config.txt")));
-        if (file.open(QIODevice::WriteOnly))
-            file.write((path + QStringLiteral("\r\n\r\n")).toUtf8());
-        file.close();
+        catalogue.writeSettings(path);
         if (Startup::run(app, QSize(1280, 1024)).has_value())
             qFatal("start-up ended");
         w = &app.mainWindow();

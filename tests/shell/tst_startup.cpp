@@ -25,13 +25,6 @@ struct Fixture
     QString settingsPath = catalogue.file(QStringLiteral("config.txt"));
     App app{dialogs, clock, settingsPath};
 
-    void writeSettings(const QString& basePath)
-    {
-        QFile file(settingsPath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write((basePath + QStringLiteral("\r\n") + catalogue.dir() + QStringLiteral("/\r\n")).toUtf8());
-    }
-
     QByteArray settingsFile() const
     {
         QFile file(settingsPath);
@@ -156,7 +149,7 @@ void TestStartup::missingOrEmptyBaseFileAsks()
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir(f.catalogue.dir()).mkdir(QStringLiteral("base.ovd")));
     }
-    f.writeSettings(path);
+    f.catalogue.writeSettings(path);
     if (asks) {
         f.dialogs.answerNo();
         f.dialogs.answerText(QString());
@@ -187,7 +180,7 @@ void TestStartup::screen()
     QFETCH(bool, refused);
     QFETCH(QSize, windowSize);
     Fixture f;
-    f.writeSettings(f.catalogue.create(QStringLiteral("base")));
+    f.catalogue.writeSettings(f.catalogue.create(QStringLiteral("base")));
     const std::optional<int> exitCode = Startup::run(f.app, screen);
     VERIFY_SCRIPT(f.dialogs);
     if (refused) {
@@ -209,7 +202,7 @@ void TestStartup::labelsShowTheBase()
     Fixture f;
     const QString path = f.catalogue.create(QStringLiteral("Romans"));
     f.catalogue.create(QStringLiteral("Poésie"));
-    f.writeSettings(path);
+    f.catalogue.writeSettings(path);
     QCOMPARE(Startup::run(f.app, bigScreen), std::nullopt);
     MainWindow& w = f.app.mainWindow();
     QCOMPARE(w.baseNameLine->text(), QStringLiteral("Base actuelle: Romans"));
@@ -232,7 +225,7 @@ void TestStartup::closingAWindowEndsTheProgram()
 {
     QFETCH(QString, window);
     Fixture f;
-    f.writeSettings(f.catalogue.create(QStringLiteral("base")));
+    f.catalogue.writeSettings(f.catalogue.create(QStringLiteral("base")));
     QCOMPARE(Startup::run(f.app, bigScreen), std::nullopt);
     QWidget* target = &f.app.mainWindow();
     if (window == QLatin1String("entry"))

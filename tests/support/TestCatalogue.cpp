@@ -1,6 +1,7 @@
 #include "support/TestCatalogue.h"
 
 #include "store/CatalogueBase.h"
+#include "store/Settings.h"
 
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
@@ -20,6 +21,16 @@ QString TestCatalogue::create(const QString& name, std::initializer_list<std::st
         qFatal("cannot create a test catalogue");
     run(path, statements);
     return path;
+}
+
+QString TestCatalogue::writeSettings(const QString& basePath) const
+{
+    Settings settings(file(QStringLiteral("config.txt")));
+    settings.basePath = basePath;
+    settings.basesFolder = dir() + QLatin1Char('/');
+    if (!settings.write())
+        qFatal("cannot write the test settings");
+    return settings.filePath();
 }
 
 void TestCatalogue::run(const QString& path, std::initializer_list<std::string> statements)

@@ -17,6 +17,8 @@ public:
     // Runs statements on the file at path with a connection of its own.
     static void run(const QString& path, std::initializer_list<std::string> statements);
     static long long count(const QString& path, const std::string& query);
+    // Writes config.txt in the temporary folder: basePath and this folder as the bases folder. Its path.
+    QString writeSettings(const QString& basePath) const;
     QString dir() const { return m_dir.path(); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
 
