@@ -19,7 +19,7 @@
 #include "shell/Browser.h"
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
-#include "shell/Resources.h"
+#include "kit/Resources.h"
 #include "store/CatalogueBase.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "catalogue/Classification.h"
 
-#include "shell/Dialogs.h"
+#include "dialogs/Dialogs.h"
 #include "store/CatalogueBase.h"
 #include "store/Sql.h"
 

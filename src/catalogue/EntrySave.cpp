@@ -2,7 +2,7 @@
 
 #include "catalogue/Dates.h"
 #include "catalogue/References.h"
-#include "shell/Dialogs.h"
+#include "dialogs/Dialogs.h"
 #include "store/CatalogueBase.h"
 #include "store/Sql.h"
 

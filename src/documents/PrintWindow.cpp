@@ -1,6 +1,6 @@
 #include "documents/PrintWindow.h"
 
-#include "shell/Widgets.h"
+#include "kit/Widgets.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

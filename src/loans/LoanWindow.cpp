@@ -1,7 +1,7 @@
 #include "loans/LoanWindow.h"
 
-#include "shell/Resources.h"
-#include "shell/Widgets.h"
+#include "kit/Resources.h"
+#include "kit/Widgets.h"
 
 #include <QCalendarWidget>
 #include <QFrame>

@@ -3,7 +3,7 @@
 #include "documents/PrintWindow.h"
 #include "loans/LoanWindow.h"
 #include "shell/Browser.h"
-#include "shell/Dialogs.h"
+#include "dialogs/Dialogs.h"
 #include "shell/EntryController.h"
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"

@@ -1,6 +1,6 @@
 #include "shell/BaseOperations.h"
 
-#include "shell/Dialogs.h"
+#include "dialogs/Dialogs.h"
 #include "store/CatalogueBase.h"
 #include "store/Settings.h"
 

@@ -5,7 +5,7 @@
 #include "catalogue/RecordListModel.h"
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
-#include "shell/Widgets.h"
+#include "kit/Widgets.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -6,10 +6,10 @@
 #include "catalogue/RecordListModel.h"
 #include "catalogue/References.h"
 #include "shell/Browser.h"
-#include "shell/Dialogs.h"
+#include "dialogs/Dialogs.h"
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
-#include "shell/Widgets.h"
+#include "kit/Widgets.h"
 
 #include <QComboBox>
 #include <QEvent>

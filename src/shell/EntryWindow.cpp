@@ -1,7 +1,7 @@
 #include "shell/EntryWindow.h"
 
 #include "catalogue/RecordListModel.h"
-#include "shell/Widgets.h"
+#include "kit/Widgets.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "shell/MainWindow.h"
 
 #include "catalogue/RecordListModel.h"
-#include "shell/Resources.h"
-#include "shell/Widgets.h"
+#include "kit/Resources.h"
+#include "kit/Widgets.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Dialogs.h"
+#include "dialogs/Dialogs.h"
 
 // The real modals: QMessageBox, QInputDialog and QFileDialog.
 class QtDialogs : public Dialogs

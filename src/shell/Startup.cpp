@@ -2,11 +2,11 @@
 
 #include "documents/PrintWindow.h"
 #include "shell/App.h"
-#include "shell/Dialogs.h"
+#include "dialogs/Dialogs.h"
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
-#include "shell/Resources.h"
-#include "shell/Widgets.h"
+#include "kit/Resources.h"
+#include "kit/Widgets.h"
 #include "store/Clock.h"
 
 #include <QApplication>

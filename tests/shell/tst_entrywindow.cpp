@@ -1,6 +1,6 @@
 #include "catalogue/RecordListModel.h"
 #include "shell/EntryWindow.h"
-#include "shell/Resources.h"
+#include "kit/Resources.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

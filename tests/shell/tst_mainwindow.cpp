@@ -1,7 +1,7 @@
 #include "catalogue/RecordListModel.h"
 #include "shell/MainWindow.h"
-#include "shell/Resources.h"
-#include "shell/Widgets.h"
+#include "kit/Resources.h"
+#include "kit/Widgets.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>

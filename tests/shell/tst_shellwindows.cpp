@@ -1,6 +1,6 @@
 #include "documents/PrintWindow.h"
 #include "loans/LoanWindow.h"
-#include "shell/Resources.h"
+#include "kit/Resources.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>

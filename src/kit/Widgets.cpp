@@ -1,6 +1,6 @@
-#include "shell/Widgets.h"
+#include "kit/Widgets.h"
 
-#include "shell/Resources.h"
+#include "kit/Resources.h"
 
 #include <QFrame>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "shell/Resources.h"
+#include "kit/Resources.h"
 
 #include <QFont>
 #include <QHash>
