@@ -116,9 +116,14 @@ bool isValidTypedDate(const QString& text, int currentYear)
     return year >= 1000 && year <= currentYear;
 }
 
+QDate dateOf(qint64 dateValue)
+{
+    return epoch.addDays(dayNumber(dateValue));
+}
+
 QString shortForm(qint64 dateValue)
 {
-    const QDate date = epoch.addDays(dayNumber(dateValue));
+    const QDate date = dateOf(dateValue);
     if (!date.isValid())
         return {};
     const QLatin1Char zero('0');

@@ -26,6 +26,8 @@ bool isValidTypedDate(const QString& text, int currentYear);
 QString shortForm(qint64 dateValue);
 // Midnight of date; -1 for an invalid date.
 qint64 dateValue(const QDate& date);
+// The day of dateValue: the inverse of dateValue for midnights, the same day for any time of that day.
+QDate dateOf(qint64 dateValue);
 // The local wall-clock reading of moment; -1 for an invalid moment.
 qint64 dateTimeValue(const QDateTime& moment);
 // Strict read of a short form: 1-2 digits "/" 1-2 digits "/" 1-4 digits and nothing else, naming a real

@@ -41,4 +41,14 @@ LoanWindow::LoanWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Framele
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     confirmButton = ui::imageButton(panel, "confirmButton", QRect(250, 260, 60, 50), 36);
     cancelButton = ui::imageButton(panel, "cancelButton", QRect(320, 260, 60, 50), 37);
+    setConfirmAction(QStringLiteral("Enregistrer le prêt"));
+    cancelButton->setToolTip(QStringLiteral("Annuler"));
+    cancelButton->setAccessibleName(QStringLiteral("Annuler"));
+    borrowerField->setAccessibleName(QStringLiteral("Emprunteur"));
+}
+
+void LoanWindow::setConfirmAction(const QString& action)
+{
+    confirmButton->setToolTip(action);
+    confirmButton->setAccessibleName(action);
 }

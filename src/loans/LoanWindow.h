@@ -17,6 +17,9 @@ class LoanWindow : public QWidget
 public:
     explicit LoanWindow(QWidget* parent);
 
+    // Tooltip and accessible name of the confirm button: what it records.
+    void setConfirmAction(const QString& action);
+
     // Sunken panel at 10, 10 that holds every other control.
     QFrame* panel = nullptr;
     QLabel* promptLabel = nullptr;

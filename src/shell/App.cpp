@@ -1,6 +1,7 @@
 #include "shell/App.h"
 
 #include "documents/PrintWindow.h"
+#include "loans/LoanController.h"
 #include "loans/LoanWindow.h"
 #include "shell/Browser.h"
 #include "dialogs/Dialogs.h"
@@ -8,16 +9,40 @@
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
 
+#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTreeView>
 
 namespace {
 constexpr int baseEntryPathRole = Qt::UserRole;
+
+LoanControls loanControls(MainWindow& w)
+{
+    return {.mainWindow = &w,
+            .versionLine = w.versionLine,
+            .bookTitleLabel = w.bookTitleLabel,
+            .lendButton = w.lendButton,
+            .allLoansOption = w.allLoansOption,
+            .openLoansOption = w.openLoansOption,
+            .dateRangeOption = w.dateRangeOption,
+            .startLabel = w.startLabel,
+            .startCalendar = w.startCalendar,
+            .endLabel = w.endLabel,
+            .endCalendar = w.endCalendar,
+            .loanList = w.loanList,
+            .loanModel = w.loanModel,
+            .titleFilterField = w.titleFilterField,
+            .borrowerFilterField = w.borrowerFilterField,
+            .loanCountLabel = w.loanCountLabel,
+            .deleteLoanButton = w.deleteLoanButton};
 }
+} // namespace
 
 App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath)
     : m_dialogs(dialogs), m_clock(clock), m_settings(settingsPath), m_baseOperations(m_base, m_settings, dialogs)
@@ -54,6 +79,13 @@ void App::buildWindows()
     m_entryController =
         std::make_unique<EntryController>(*m_main, *m_entry, m_base, m_queries, *m_browser, m_dialogs, m_clock);
     m_entryController->reopenBase = [this] { reopenBase(); };
+    m_loanController = std::make_unique<LoanController>(*m_loan, loanControls(*m_main), m_base, m_dialogs, m_clock);
+    m_loanController->shownBook = [this] {
+        const ShownBook& shown = m_browser->shownBook();
+        return ShownLoan{shown.id, shown.lent, shown.borrower, shown.loanDate};
+    };
+    m_loanController->showBook = [this](qint64 id) { m_browser->showBook(id); };
+    m_loanController->goToBook = [this](qint64 id) { m_browser->goToBook(id); };
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();
@@ -104,7 +136,8 @@ void App::refreshAllLists()
 
 void App::refreshLoans()
 {
-    // Filled by the loan operations.
+    if (m_loanController)
+        m_loanController->refresh();
 }
 
 void App::connectMainWindow()
@@ -173,6 +206,7 @@ void App::reopenBase()
     m_base.open(m_settings.basePath);
     showBaseLabels();
     refreshAllLists();
+    refreshLoans();
 }
 
 void App::connectEntryWindow()

@@ -353,3 +353,13 @@ void Browser::clearSecondaryLists()
                             m_main.classificationPublisherList})
         modelOf(list)->clear();
 }
+
+void Browser::goToBook(qint64 id)
+{
+    {
+        const QScopedValueRollback guard(m_selecting, true);
+        selectById(m_main.bookList, id);
+    }
+    showBook(id);
+    m_main.tabs->setCurrentIndex(MainWindow::Books);
+}

@@ -38,6 +38,8 @@ public:
     void showPublisher(qint64 id);
     void showClassification(qint64 id);
     void goToRecord(Kind kind, QListView* source);
+    // Selects the book in the book list (when it lists it), shows it and makes the "Livres" tab current.
+    void goToBook(qint64 id);
     void fillSubCategories(QListWidget* target, qint64 categoryId);
     void fillSubCategories(QComboBox* target, qint64 categoryId);
     void titleSearch(const QString& text);

@@ -3,6 +3,7 @@
 #include "catalogue/RecordListModel.h"
 #include "kit/Resources.h"
 #include "kit/Widgets.h"
+#include "loans/LoanListModel.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeView>
@@ -203,6 +203,7 @@ void MainWindow::buildHeader()
     newEntryButton = ui::imageButton(this, "newEntryButton", {10, 625, 110, 45}, 5);
     editButton = ui::imageButton(this, "editButton", {130, 625, 110, 45}, 6);
     lendButton = ui::imageButton(this, "lendButton", {250, 625, 110, 45}, notLentPicture);
+    setLendPicture(false);
     deleteButton = ui::imageButton(this, "deleteButton", {370, 625, 110, 45}, 7);
     printButton = ui::imageButton(this, "printButton", {490, 625, 110, 45}, 8);
     aboutButton = ui::imageButton(this, "aboutButton", {655, 625, 140, 45}, 9);
@@ -399,10 +400,8 @@ void MainWindow::buildLoansTab()
     loanList->setSelectionMode(QAbstractItemView::SingleSelection);
     loanList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     loanList->setItemDelegate(new GridDelegate(loanList));
-    loanModel = new QStandardItemModel(0, 4, this);
+    loanModel = new LoanListModel(this);
     loanModel->setObjectName(QStringLiteral("loanModel"));
-    loanModel->setHorizontalHeaderLabels(
-        {QStringLiteral("Début"), QStringLiteral("Fin"), QStringLiteral("Titre"), QStringLiteral("Preté à:")});
     loanList->setModel(loanModel);
     loanList->header()->setStretchLastSection(false);
     const int widths[] = {85, 85, 200, 200};
@@ -418,6 +417,8 @@ void MainWindow::buildLoansTab()
     loanCountLabel->setText(QStringLiteral("NB de livre preté:"));
     ui::setSunken(loanCountLabel);
     deleteLoanButton = ui::imageButton(page, "deleteLoanButton", {675, 399, 100, 30}, 14);
+    deleteLoanButton->setToolTip(QStringLiteral("Supprimer ce prêt"));
+    deleteLoanButton->setAccessibleName(QStringLiteral("Supprimer ce prêt"));
 }
 
 void MainWindow::buildOptionsTab()
@@ -493,6 +494,9 @@ void MainWindow::setLendPicture(bool lent)
     const int picture = lent ? lentPicture : notLentPicture;
     lendButton->setIcon(QIcon(Resources::picture(picture)));
     lendButton->setProperty("picture", picture);
+    const QString action = lent ? QStringLiteral("Enregistrer le retour") : QStringLiteral("Prêter ce livre");
+    lendButton->setToolTip(action);
+    lendButton->setAccessibleName(action);
 }
 
 qint64 MainWindow::selectedId(const QListView* list)

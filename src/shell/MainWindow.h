@@ -13,10 +13,10 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QStandardItemModel;
 class QTabWidget;
 class QTreeView;
 class QTreeWidget;
+class LoanListModel;
 class RecordListModel;
 
 // The browsing window: header, six tabs and the bottom buttons, built at base geometry (810 x 675).
@@ -142,7 +142,7 @@ public:
     QLabel* endLabel = nullptr;
     QCalendarWidget* endCalendar = nullptr;
     QTreeView* loanList = nullptr;
-    QStandardItemModel* loanModel = nullptr;
+    LoanListModel* loanModel = nullptr;
     QLineEdit* titleFilterField = nullptr;
     QLineEdit* borrowerFilterField = nullptr;
     QLabel* loanCountLabel = nullptr;

@@ -2,6 +2,7 @@
 #include "shell/MainWindow.h"
 #include "kit/Resources.h"
 #include "kit/Widgets.h"
+#include "loans/LoanListModel.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -16,7 +17,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSet>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QTreeWidget>

@@ -1,0 +1,224 @@
+#include "loans/Loans.h"
+
+#include "catalogue/CatalogueQueries.h"
+#include "catalogue/Dates.h"
+#include "dialogs/Dialogs.h"
+#include "store/CatalogueBase.h"
+#include "store/Clock.h"
+#include "store/Sql.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString infoCaption = u"OVIDAL:Info"_s;
+
+// The loan list: pret is read first and each loan finds its book by its primary key.
+const std::string listSelect = "SELECT p.pretref, p.pretdateA, p.pretdateB, l.titre, p.pretnom "
+                               "FROM pret p CROSS JOIN livres l ON l.id = p.pretidlivre";
+const char* const openCondition = " WHERE p.pretdateB IS NULL";
+const char* const rangeCondition =
+    " WHERE p.pretdateA >= :start AND p.pretdateA <= :end AND p.pretdateB IS NOT NULL";
+const char* const listOrder = " ORDER BY p.pretdateA, p.pretref";
+
+const char* const returnedLoans =
+    "SELECT pretnom, pretdateA, pretdateB FROM pret WHERE pretidlivre = ? AND pretdateB IS NOT NULL ORDER BY pretref";
+const char* const insertLoan = "INSERT INTO pret (pretidlivre, pretnom, pretdateA, pretdateC) VALUES (?, ?, ?, ?)";
+const char* const updateReturn = "UPDATE pret SET pretdateB = ? WHERE pretref = ?";
+const char* const deleteLoanStatement = "DELETE FROM pret WHERE pretref = ?";
+const char* const loanBook = "SELECT pretidlivre FROM pret WHERE pretref = ?";
+
+class NoBase : public SQLite::Exception
+{
+public:
+    NoBase() : SQLite::Exception("no catalogue base is open", SQLITE_CANTOPEN) {}
+};
+
+SQLite::Database& connection(CatalogueBase& base)
+{
+    if (SQLite::Database* db = base.db())
+        return *db;
+    throw NoBase();
+}
+
+// The cause of a failed statement, in French where SQLite's code says enough.
+QString cause(const SQLite::Exception& error)
+{
+    switch (error.getErrorCode() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return u"la base est occupée par un autre programme."_s;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return u"la base est en lecture seule."_s;
+    case SQLITE_FULL:
+        return u"le disque est plein."_s;
+    case SQLITE_IOERR:
+        return u"le disque n'a pas pu être lu ou écrit."_s;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return u"le fichier de la base est endommagé."_s;
+    case SQLITE_CANTOPEN:
+        return u"aucune base n'est ouverte."_s;
+    default:
+        return QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace
+
+Loans::Loans(CatalogueBase& base, Dialogs& dialogs, const Clock& clock)
+    : m_base(base), m_dialogs(dialogs), m_clock(clock)
+{
+}
+
+std::optional<std::vector<LoanRow>> Loans::list(const LoanFilter& filter, QString* error) const
+{
+    std::vector<LoanRow> rows;
+    if (m_base.version() < 2)
+        return rows;
+    std::string text = listSelect;
+    bool where = false;
+    if (filter.option == LoanFilter::Option::Open) {
+        text += openCondition;
+        where = true;
+    } else if (filter.option == LoanFilter::Option::DateRange) {
+        text += rangeCondition;
+        where = true;
+    }
+    if (!filter.title.isEmpty()) {
+        text += where ? " AND l.titre LIKE :title" : " WHERE l.titre LIKE :title";
+        where = true;
+    }
+    if (!filter.borrower.isEmpty())
+        text += where ? " AND p.pretnom LIKE :borrower" : " WHERE p.pretnom LIKE :borrower";
+    text += listOrder;
+
+    try {
+        SQLite::Statement query(connection(m_base), text);
+        if (filter.option == LoanFilter::Option::DateRange) {
+            query.bind(":start", static_cast<int64_t>(Dates::dateValue(filter.start)));
+            query.bind(":end", static_cast<int64_t>(Dates::dateValue(filter.end)));
+        }
+        if (!filter.title.isEmpty())
+            query.bind(":title", sql::utf8(u'%' + filter.title + u'%'));
+        if (!filter.borrower.isEmpty())
+            query.bind(":borrower", sql::utf8(u'%' + filter.borrower + u'%'));
+        while (query.executeStep()) {
+            LoanRow row;
+            row.loanId = sql::integer(query, 0);
+            row.start = sql::integer(query, 1);
+            if (!query.getColumn(2).isNull())
+                row.end = sql::integer(query, 2);
+            row.title = sql::text(query, 3);
+            row.borrower = sql::text(query, 4);
+            rows.push_back(std::move(row));
+        }
+    } catch (const SQLite::Exception& failure) {
+        if (error)
+            *error = cause(failure);
+        return std::nullopt;
+    }
+    return rows;
+}
+
+Loans::Outcome Loans::lend(qint64 bookId, const QString& borrower, const QDate& day)
+{
+    if (m_base.version() < 2) {
+        const QString question = u"Votre base est en version "_s + QString::number(m_base.version()) +
+                                 u", elle ne gère pas les prêt, voulez-vous la mettre à jour ?."_s;
+        if (m_dialogs.question(u"OVIDAL"_s, question)) {
+            if (m_base.upgradeToVersion2())
+                m_dialogs.information(u"ovidal:infos"_s, u"Votre base a été mise à jour en version "_s + u'2');
+            else
+                m_dialogs.information(infoCaption, u"La base n'a pas pu être mise à jour, rien n'a été modifié."_s);
+        }
+        return Outcome::NotRecorded;
+    }
+
+    const qint64 date = Dates::dateValue(day);
+    try {
+        SQLite::Database& db = connection(m_base);
+        // A returned loan conflicts when the day lies within it, both ends included; the last one is named.
+        std::optional<QString> conflict;
+        {
+            SQLite::Statement query(db, returnedLoans);
+            query.bind(1, static_cast<int64_t>(bookId));
+            while (query.executeStep()) {
+                if (sql::integer(query, 1) <= date && sql::integer(query, 2) >= date)
+                    conflict = sql::text(query, 0);
+            }
+        }
+        if (conflict) {
+            m_dialogs.information(infoCaption, u"Ce livre était déjà prêté à "_s + *conflict + u" à la date du "_s +
+                                                   Dates::shortForm(date));
+            return Outcome::NotRecorded;
+        }
+        SQLite::Statement insert(db, insertLoan);
+        insert.bind(1, static_cast<int64_t>(bookId));
+        sql::bind(insert, 2, borrower);
+        insert.bind(3, static_cast<int64_t>(date));
+        insert.bind(4, static_cast<int64_t>(Dates::dateTimeValue(m_clock.now())));
+        insert.exec();
+    } catch (const SQLite::Exception& failure) {
+        reportFailure(u"Le prêt n'a pas été enregistré"_s, cause(failure));
+        return Outcome::Failed;
+    }
+    return Outcome::Recorded;
+}
+
+Loans::Outcome Loans::returnBook(qint64 bookId, const QDate& day)
+{
+    const qint64 loanId = CatalogueQueries(m_base).openLoan(bookId);
+    if (loanId <= 0)
+        return Outcome::NotRecorded;
+    try {
+        SQLite::Statement update(connection(m_base), updateReturn);
+        update.bind(1, static_cast<int64_t>(Dates::dateValue(day)));
+        update.bind(2, static_cast<int64_t>(loanId));
+        update.exec();
+    } catch (const SQLite::Exception& failure) {
+        reportFailure(u"Le retour n'a pas été enregistré"_s, cause(failure));
+        return Outcome::Failed;
+    }
+    return Outcome::Recorded;
+}
+
+Loans::Outcome Loans::deleteLoan(qint64 loanId)
+{
+    if (loanId <= 0)
+        return Outcome::NotRecorded;
+    if (!m_dialogs.question(u"ovidal tesk:Demande"_s, u"Etes vous certains de vouloir supprimer cet enregistrement ?"_s))
+        return Outcome::NotRecorded;
+    try {
+        SQLite::Statement statement(connection(m_base), deleteLoanStatement);
+        statement.bind(1, static_cast<int64_t>(loanId));
+        statement.exec();
+    } catch (const SQLite::Exception& failure) {
+        reportFailure(u"Le prêt n'a pas été supprimé"_s, cause(failure));
+        return Outcome::Failed;
+    }
+    return Outcome::Recorded;
+}
+
+qint64 Loans::bookOfLoan(qint64 loanId) const
+{
+    try {
+        SQLite::Statement query(connection(m_base), loanBook);
+        query.bind(1, static_cast<int64_t>(loanId));
+        return query.executeStep() ? sql::integer(query, 0) : 0;
+    } catch (const SQLite::Exception&) {
+        return 0;
+    }
+}
+
+void Loans::reportFailure(const QString& what, const QString& why)
+{
+    m_dialogs.information(infoCaption, what + u", rien n'a été modifié dans la base.\rCause: "_s + why);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "loans/LoanFilter.h"
+#include "loans/LoanListModel.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class CatalogueBase;
+class Clock;
+class Dialogs;
+
+// Lending, returns and deletions of loans on the open catalogue base, with their questions and messages.
+// Every value reaches SQL as a bound parameter; each write is one statement, so it is done whole or not at all,
+// and a write that fails is reported (caption "OVIDAL:Info") with its cause.
+class Loans
+{
+public:
+    Loans(CatalogueBase& base, Dialogs& dialogs, const Clock& clock);
+
+    enum class Outcome {
+        Recorded,    // the loan, the return or the deletion is in the base
+        NotRecorded, // refused, declined, upgrade offered, or nothing to do: the caller goes on
+        Failed,      // the statement failed and the message said so: the caller keeps its window open
+    };
+
+    // The loans that filter lets through, oldest first. Empty on a base below version 2; nullopt when the
+    // statement fails, with its cause in error.
+    std::optional<std::vector<LoanRow>> list(const LoanFilter& filter, QString* error = nullptr) const;
+
+    // Records the loan of the book to borrower (stored as typed) from day. Below version 2 it offers the
+    // upgrade instead (and records nothing); a day inside a returned loan of the book is refused, naming the
+    // last such loan's borrower.
+    Outcome lend(qint64 bookId, const QString& borrower, const QDate& day);
+    // Closes the book's open loan on day; NotRecorded when the book has none.
+    Outcome returnBook(qint64 bookId, const QDate& day);
+    // Asks, then deletes the loan; NotRecorded without a question for an id of 0 or less, and when declined.
+    Outcome deleteLoan(qint64 loanId);
+    // The book of the loan, 0 when there is no such loan.
+    qint64 bookOfLoan(qint64 loanId) const;
+
+private:
+    void reportFailure(const QString& what, const QString& cause);
+
+    CatalogueBase& m_base;
+    Dialogs& m_dialogs;
+    const Clock& m_clock;
+};
