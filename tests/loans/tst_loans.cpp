@@ -1,0 +1,403 @@
+#include "loans/LoanListModel.h"
+#include "loans/Loans.h"
+#include "store/CatalogueBase.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestCatalogue.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Day numbers since 01/01/1970: 16130 is 01/03/2014. A date value is the day's number times 86400.
+constexpr qint64 secondsPerDay = 86400;
+QDate dayDate(qint64 day)
+{
+    return QDate(1970, 1, 1).addDays(day);
+}
+std::string value(qint64 day)
+{
+    return std::to_string(day * secondsPerDay);
+}
+
+std::string loanRow(int ref, int book, const std::string& name, qint64 start, std::optional<qint64> end)
+{
+    return "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA, pretdateB, pretdateC) VALUES (" +
+           std::to_string(ref) + ", " + std::to_string(book) + ", '" + name + "', " + value(start) + ", " +
+           (end ? value(*end) : std::string("NULL")) + ", " + value(start) + ")";
+}
+
+const std::string books = "INSERT INTO livres (id, titre) VALUES (1, 'L''ECUME DES JOURS'), (2, 'GERMINAL'), "
+                          "(3, 'DUNE'), (4, 'du cote de chez swann')";
+
+// Loans in order of their dates: 6, 1, 3, 4, 2. Loan 5 names a book that does not exist.
+std::initializer_list<std::string> listFixture()
+{
+    static const std::initializer_list<std::string> statements = {
+        books,
+        loanRow(1, 2, "Jean", 16130, 16140),
+        loanRow(2, 2, "Paul", 16150, 16155),
+        loanRow(3, 1, "Jeanne d''Arc", 16135, std::nullopt),
+        loanRow(4, 3, "Marie", 16140, 16145),
+        loanRow(5, 99, "Fantome", 16120, std::nullopt),
+        loanRow(6, 4, "jean-luc", 16128, std::nullopt),
+    };
+    return statements;
+}
+
+// Book 2 was lent three times; Luc's loan overlaps the two others.
+std::initializer_list<std::string> returnedFixture()
+{
+    static const std::initializer_list<std::string> statements = {
+        books,
+        loanRow(1, 2, "Jean", 16130, 16140),
+        loanRow(2, 2, "Luc", 16138, 16152),
+        loanRow(3, 2, "Paul", 16150, 16155),
+        loanRow(4, 3, "Marie", 16140, std::nullopt),
+    };
+    return statements;
+}
+
+struct Fixture
+{
+    TestCatalogue catalogue;
+    ScriptedDialogs dialogs;
+    FixedClock clock; // 05/03/2014 10:00
+    CatalogueBase base;
+    Loans loans{base, dialogs, clock};
+    QString path;
+
+    explicit Fixture(std::initializer_list<std::string> statements)
+    {
+        path = catalogue.create(u"Prets"_s, statements);
+        base.open(path);
+    }
+
+    long long count(const std::string& query) const { return TestCatalogue::count(path, query); }
+};
+
+QList<qint64> ids(const std::vector<LoanRow>& rows)
+{
+    QList<qint64> result;
+    for (const LoanRow& row : rows)
+        result << row.loanId;
+    return result;
+}
+
+} // namespace
+
+class TestLoans : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void list_data();
+    void list();
+    void listColumns();
+    void listBelowVersion2_data();
+    void listBelowVersion2();
+    void lend_data();
+    void lend();
+    void lendOffersTheUpgrade_data();
+    void lendOffersTheUpgrade();
+    void returnBook_data();
+    void returnBook();
+    void deleteLoan_data();
+    void deleteLoan();
+    void failedWritesAreReported_data();
+    void failedWritesAreReported();
+};
+
+void TestLoans::list_data()
+{
+    QTest::addColumn<LoanFilter::Option>("option");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("end");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("borrower");
+    QTest::addColumn<QList<qint64>>("expected");
+
+    using O = LoanFilter::Option;
+    const QString none;
+    QTest::newRow("all, by loan date, without the missing book")
+        << O::All << 0LL << 0LL << none << none << QList<qint64>{6, 1, 3, 4, 2};
+    QTest::newRow("open loans") << O::Open << 0LL << 0LL << none << none << QList<qint64>{6, 3};
+    QTest::newRow("range on one day: returned loans that started that day")
+        << O::DateRange << 16140LL << 16140LL << none << none << QList<qint64>{4};
+    QTest::newRow("range: both ends included, open loans left out")
+        << O::DateRange << 16130LL << 16150LL << none << none << QList<qint64>{1, 4, 2};
+    QTest::newRow("range before every loan") << O::DateRange << 16000LL << 16100LL << none << none << QList<qint64>{};
+    QTest::newRow("title contains, any case") << O::All << 0LL << 0LL << u"rmin"_s << none << QList<qint64>{1, 2};
+    QTest::newRow("title with an apostrophe") << O::All << 0LL << 0LL << u"l'ecu"_s << none << QList<qint64>{3};
+    QTest::newRow("underscore is a wildcard") << O::All << 0LL << 0LL << u"D_NE"_s << none << QList<qint64>{4};
+    QTest::newRow("borrower contains") << O::All << 0LL << 0LL << none << u"jean"_s << QList<qint64>{6, 1, 3};
+    QTest::newRow("borrower with an apostrophe") << O::All << 0LL << 0LL << none << u"d'Arc"_s << QList<qint64>{3};
+    QTest::newRow("title and borrower must both match")
+        << O::All << 0LL << 0LL << u"GERMINAL"_s << u"jean"_s << QList<qint64>{1};
+    QTest::newRow("open loans of a borrower") << O::Open << 0LL << 0LL << none << u"jean"_s << QList<qint64>{6, 3};
+    QTest::newRow("range and title")
+        << O::DateRange << 16130LL << 16150LL << u"germinal"_s << none << QList<qint64>{1, 2};
+    QTest::newRow("nothing matches") << O::All << 0LL << 0LL << u"zzz"_s << none << QList<qint64>{};
+}
+
+void TestLoans::list()
+{
+    QFETCH(LoanFilter::Option, option);
+    QFETCH(qint64, start);
+    QFETCH(qint64, end);
+    QFETCH(QString, title);
+    QFETCH(QString, borrower);
+    QFETCH(QList<qint64>, expected);
+
+    Fixture f(listFixture());
+    const LoanFilter filter{option, dayDate(start), dayDate(end), title, borrower};
+    const std::optional<std::vector<LoanRow>> rows = f.loans.list(filter);
+    QVERIFY(rows);
+    QCOMPARE(ids(*rows), expected);
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoans::listColumns()
+{
+    Fixture f(listFixture());
+    LoanListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setRows(f.loans.list({}).value());
+    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(model.columnCount(), 4);
+    const QStringList headers = {u"Début"_s, u"Fin"_s, u"Titre"_s, u"Preté à:"_s};
+    const QList<QStringList> cells = {
+        {u"27/02/2014"_s, u"En cours"_s, u"du cote de chez swann"_s, u"jean-luc"_s},
+        {u"01/03/2014"_s, u"11/03/2014"_s, u"GERMINAL"_s, u"Jean"_s},
+        {u"06/03/2014"_s, u"En cours"_s, u"L'ECUME DES JOURS"_s, u"Jeanne d'Arc"_s},
+    };
+    for (int column = 0; column < 4; ++column) {
+        QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), headers[column]);
+        for (int row = 0; row < cells.size(); ++row) {
+            QCOMPARE(model.index(row, column).data().toString(), cells[row][column]);
+            QCOMPARE(model.index(row, column).data(Qt::UserRole).toLongLong(), model.loanIdAt(row));
+        }
+    }
+    QCOMPARE(model.loanIdAt(1), 1);
+    QCOMPARE(model.loanIdAt(5), 0);
+    model.clear();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestLoans::listBelowVersion2_data()
+{
+    QTest::addColumn<std::string>("statement");
+    QTest::newRow("version 1") << std::string("UPDATE donnees SET num = 1");
+    QTest::newRow("no version record") << std::string("DROP TABLE donnees");
+}
+
+void TestLoans::listBelowVersion2()
+{
+    QFETCH(std::string, statement);
+    // The loans stay in the file; a base below version 2 does not show them.
+    Fixture f({books, loanRow(1, 2, "Jean", 16130, std::nullopt), statement});
+    QVERIFY(f.base.version() < 2);
+    const auto rows = f.loans.list({});
+    QVERIFY(rows);
+    QVERIFY(rows->empty());
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoans::lend_data()
+{
+    QTest::addColumn<qint64>("day");
+    QTest::addColumn<QString>("borrower");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString name = u"O'Brien \"Jo\"; DROP TABLE pret"_s;
+    const QString caption = u"OVIDAL:Info|Ce livre était déjà prêté à "_s;
+    QTest::newRow("first day of a returned loan") << 16130LL << name << QStringList{caption + u"Jean à la date du 01/03/2014"_s};
+    QTest::newRow("inside two loans: the last is named")
+        << 16139LL << name << QStringList{caption + u"Luc à la date du 10/03/2014"_s};
+    QTest::newRow("last day of a returned loan")
+        << 16155LL << name << QStringList{caption + u"Paul à la date du 26/03/2014"_s};
+    QTest::newRow("one day after") << 16156LL << name << QStringList{};
+    QTest::newRow("one day before") << 16129LL << name << QStringList{};
+}
+
+void TestLoans::lend()
+{
+    QFETCH(qint64, day);
+    QFETCH(QString, borrower);
+    QFETCH(QStringList, messages);
+
+    Fixture f(returnedFixture());
+    const Loans::Outcome outcome = f.loans.lend(2, borrower, dayDate(day));
+    QCOMPARE(f.dialogs.messages(), messages);
+    VERIFY_SCRIPT(f.dialogs);
+    if (!messages.isEmpty()) {
+        QCOMPARE(outcome, Loans::Outcome::NotRecorded);
+        QCOMPARE(f.count("SELECT count(*) FROM pret"), 4);
+        return;
+    }
+    QCOMPARE(outcome, Loans::Outcome::Recorded);
+    SQLite::Database db(f.path.toStdString());
+    SQLite::Statement row(db, "SELECT pretidlivre, pretnom, pretdateA, pretdateB IS NULL, pretdateC FROM pret "
+                              "WHERE pretref > 4");
+    QVERIFY(row.executeStep());
+    QCOMPARE(row.getColumn(0).getInt64(), 2);
+    QCOMPARE(QString::fromStdString(row.getColumn(1).getString()), borrower);
+    QCOMPARE(row.getColumn(2).getInt64(), day * secondsPerDay);
+    QVERIFY(row.getColumn(3).getInt());
+    QCOMPARE(row.getColumn(4).getInt64(), 16134 * secondsPerDay + 10 * 3600); // the fixed clock's moment
+    QVERIFY(!row.executeStep());
+}
+
+void TestLoans::lendOffersTheUpgrade_data()
+{
+    QTest::addColumn<std::string>("statement");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("version");
+
+    const QString question = u"OVIDAL|Votre base est en version %1, elle ne gère pas les prêt, voulez-vous la mettre à "
+                             u"jour ?."_s;
+    const QString done = u"ovidal:infos|Votre base a été mise à jour en version 2"_s;
+    QTest::newRow("version 1, yes") << std::string("UPDATE donnees SET num = 1") << true
+                                    << QStringList{question.arg(1), done} << 2;
+    QTest::newRow("version 1, no") << std::string("UPDATE donnees SET num = 1") << false
+                                   << QStringList{question.arg(1)} << 1;
+    QTest::newRow("no version record, yes") << std::string("DROP TABLE donnees") << true
+                                            << QStringList{question.arg(0), done} << 2;
+}
+
+void TestLoans::lendOffersTheUpgrade()
+{
+    QFETCH(std::string, statement);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, messages);
+    QFETCH(int, version);
+
+    Fixture f({books, "DROP TABLE pret", statement});
+    yes ? f.dialogs.answerYes() : f.dialogs.answerNo();
+    QCOMPARE(f.loans.lend(2, u"Jean"_s, dayDate(16130)), Loans::Outcome::NotRecorded);
+    QCOMPARE(f.dialogs.messages(), messages);
+    VERIFY_SCRIPT(f.dialogs);
+    QCOMPARE(f.base.version(), version);
+    if (version < 2)
+        return;
+    QCOMPARE(f.base.versionLine(), u"version de la base: 2.00"_s);
+    // The offer recorded nothing; lending again does.
+    QCOMPARE(f.count("SELECT count(*) FROM pret"), 0);
+    f.dialogs.clear();
+    QCOMPARE(f.loans.lend(2, u"Jean"_s, dayDate(16130)), Loans::Outcome::Recorded);
+    QVERIFY(f.dialogs.messages().isEmpty());
+    QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretidlivre = 2 AND pretdateB IS NULL"), 1);
+}
+
+void TestLoans::returnBook_data()
+{
+    QTest::addColumn<std::string>("before");
+    QTest::addColumn<int>("book");
+    QTest::addColumn<Loans::Outcome>("outcome");
+    QTest::addColumn<long long>("returnedOnDay");
+
+    QTest::newRow("open loan closed on the day") << std::string("SELECT 1") << 3 << Loans::Outcome::Recorded << 1LL;
+    QTest::newRow("loan row deleted meanwhile")
+        << std::string("DELETE FROM pret WHERE pretref = 4") << 3 << Loans::Outcome::NotRecorded << 0LL;
+    QTest::newRow("book without an open loan") << std::string("SELECT 1") << 2 << Loans::Outcome::NotRecorded << 0LL;
+}
+
+void TestLoans::returnBook()
+{
+    QFETCH(std::string, before);
+    QFETCH(int, book);
+    QFETCH(Loans::Outcome, outcome);
+    QFETCH(long long, returnedOnDay);
+
+    Fixture f(returnedFixture());
+    TestCatalogue::run(f.path, {before});
+    const long long returnedBefore = f.count("SELECT count(*) FROM pret WHERE pretdateB IS NOT NULL");
+    QCOMPARE(f.loans.returnBook(book, dayDate(16170)), outcome);
+    QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretdateB = " + value(16170)), returnedOnDay);
+    QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretdateB IS NOT NULL"), returnedBefore + returnedOnDay);
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoans::deleteLoan_data()
+{
+    QTest::addColumn<qint64>("loanId");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<long long>("left");
+
+    QTest::newRow("nothing selected asks nothing") << 0LL << QList<bool>{} << false << 4LL;
+    QTest::newRow("negative id asks nothing") << -1LL << QList<bool>{} << false << 4LL;
+    QTest::newRow("declined") << 2LL << QList<bool>{false} << true << 4LL;
+    QTest::newRow("confirmed") << 2LL << QList<bool>{true} << true << 3LL;
+}
+
+void TestLoans::deleteLoan()
+{
+    QFETCH(qint64, loanId);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, asked);
+    QFETCH(long long, left);
+
+    Fixture f(returnedFixture());
+    for (bool yes : answers)
+        yes ? f.dialogs.answerYes() : f.dialogs.answerNo();
+    const Loans::Outcome outcome = f.loans.deleteLoan(loanId);
+    QCOMPARE(outcome, left < 4 ? Loans::Outcome::Recorded : Loans::Outcome::NotRecorded);
+    QCOMPARE(f.dialogs.messages(),
+             asked ? QStringList{u"ovidal tesk:Demande|Etes vous certains de vouloir supprimer cet enregistrement ?"_s}
+                   : QStringList{});
+    VERIFY_SCRIPT(f.dialogs);
+    QCOMPARE(f.count("SELECT count(*) FROM pret"), left);
+    QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretref = 2"), left < 4 ? 0 : 1);
+}
+
+void TestLoans::failedWritesAreReported_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<std::string>("trigger");
+    QTest::addColumn<QString>("message");
+
+    const QString cause = u" rien n'a été modifié dans la base.\rCause: refusé"_s;
+    QTest::newRow("lend") << u"lend"_s << std::string("BEFORE INSERT")
+                          << u"OVIDAL:Info|Le prêt n'a pas été enregistré,"_s + cause;
+    QTest::newRow("return") << u"return"_s << std::string("BEFORE UPDATE")
+                            << u"OVIDAL:Info|Le retour n'a pas été enregistré,"_s + cause;
+    QTest::newRow("delete") << u"delete"_s << std::string("BEFORE DELETE")
+                            << u"OVIDAL:Info|Le prêt n'a pas été supprimé,"_s + cause;
+}
+
+void TestLoans::failedWritesAreReported()
+{
+    QFETCH(QString, operation);
+    QFETCH(std::string, trigger);
+    QFETCH(QString, message);
+
+    Fixture f(returnedFixture());
+    TestCatalogue::run(f.path, {"CREATE TRIGGER refuse " + trigger + " ON pret BEGIN SELECT RAISE(ABORT, 'refusé'); END"});
+    const long long rowsBefore = f.count("SELECT count(*) FROM pret");
+    const long long returnedBefore = f.count("SELECT count(*) FROM pret WHERE pretdateB IS NOT NULL");
+
+    Loans::Outcome outcome = Loans::Outcome::Recorded;
+    if (operation == u"lend"_s) {
+        outcome = f.loans.lend(2, u"Jean"_s, dayDate(16200));
+    } else if (operation == u"return"_s) {
+        outcome = f.loans.returnBook(3, dayDate(16200));
+    } else {
+        f.dialogs.answerYes();
+        outcome = f.loans.deleteLoan(1);
+        message = u"ovidal tesk:Demande|Etes vous certains de vouloir supprimer cet enregistrement ?"_s + u'\n' + message;
+    }
+    QCOMPARE(outcome, Loans::Outcome::Failed);
+    QCOMPARE(f.dialogs.messages().join(u'\n'), message);
+    VERIFY_SCRIPT(f.dialogs);
+    QCOMPARE(f.count("SELECT count(*) FROM pret"), rowsBefore);
+    QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretdateB IS NOT NULL"), returnedBefore);
+}
+
+QTEST_GUILESS_MAIN(TestLoans)
+#include "tst_loans.moc"
