@@ -1,0 +1,451 @@
+#include "catalogue/RecordListModel.h"
+#include "loans/LoanController.h"
+#include "loans/LoanListModel.h"
+#include "loans/LoanWindow.h"
+#include "shell/App.h"
+#include "shell/Browser.h"
+#include "shell/MainWindow.h"
+#include "shell/Startup.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestCatalogue.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Day numbers since 01/01/1970; the fixed clock stands on 05/03/2014 (day 16134).
+constexpr qint64 today = 16134;
+constexpr qint64 secondsPerDay = 86400;
+QDate dayDate(qint64 day)
+{
+    return QDate(1970, 1, 1).addDays(day);
+}
+std::string value(qint64 day)
+{
+    return std::to_string(day * secondsPerDay);
+}
+
+// Books by title: DUNE (row 0), GERMINAL (row 1, lent to Jean on 01/03/2014), L'ECUME DES JOURS (row 2, lent
+// to Marie from 19/02/2014 to 24/02/2014). Loan list by date: Marie (row 0), Jean (row 1).
+std::vector<std::string> fixture(qint64 jeanDay = 16130)
+{
+    return {
+        "INSERT INTO categories VALUES (10, 'ROMANS')",
+        "INSERT INTO souscategorie VALUES (1010, 'policiers', 10, 10)",
+        "INSERT INTO auteur (nom, prenom, id, image) VALUES ('Herbert', 'Frank', 1, '0')",
+        "INSERT INTO editeur (nomediteur, id) VALUES ('Laffont', 1)",
+        "INSERT INTO livres (titre, auteur, edition, id, image, categorie, souscategorie, classement, coauteur) "
+        "VALUES ('DUNE', 1, 1, 1, '0', 10, 1010, 1, 0), ('GERMINAL', 1, 1, 2, '0', 10, 1010, 2, 0), "
+        "('L''ECUME DES JOURS', 1, 1, 3, '0', 10, 1010, 3, 0)",
+        "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA, pretdateB, pretdateC) VALUES "
+        "(1, 2, 'Jean', " + value(jeanDay) + ", NULL, 0), (2, 3, 'Marie', " + value(16120) + ", " + value(16125) + ", 0)",
+    };
+}
+
+const QString countPrefix = u"NB de livre(s) preté(s): "_s;
+
+struct Fixture
+{
+    TestCatalogue catalogue;
+    ScriptedDialogs dialogs;
+    FixedClock clock;
+    App app{dialogs, clock, catalogue.file(u"config.txt"_s)};
+    QString path;
+    MainWindow* w = nullptr;
+    LoanWindow* loan = nullptr;
+
+    explicit Fixture(const std::vector<std::string>& statements = fixture())
+    {
+        path = catalogue.create(u"Prets"_s);
+        for (const std::string& statement : statements)
+            TestCatalogue::run(path, {statement});
+        catalogue.writeSettings(path);
+        if (Startup::run(app, QSize(1280, 1024)).has_value())
+            qFatal("start-up ended");
+        w = &app.mainWindow();
+        loan = &app.loanWindow();
+    }
+
+    void selectBook(int row)
+    {
+        w->tabs->setCurrentIndex(MainWindow::Books);
+        w->bookList->selectionModel()->setCurrentIndex(w->bookList->model()->index(row, 0),
+                                                       QItemSelectionModel::ClearAndSelect);
+    }
+    // Presses the lend button on the book of row, as the user does.
+    void openOn(int row)
+    {
+        selectBook(row);
+        QVERIFY(w->lendButton->isEnabled());
+        QTest::mouseClick(w->lendButton, Qt::LeftButton);
+        QVERIFY(loan->isVisible());
+    }
+    void confirm() { QTest::mouseClick(loan->confirmButton, Qt::LeftButton); }
+    long long count(const std::string& query) const { return TestCatalogue::count(path, query); }
+    QString countText() const { return w->loanCountLabel->text(); }
+};
+
+} // namespace
+
+class TestLoanWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opening_data();
+    void opening();
+    void lendThenReturn();
+    void returnNeverBeforeTheLoan_data();
+    void returnNeverBeforeTheLoan();
+    void emptyBorrowerKeepsTheWindowOpen();
+    void failedLendKeepsTheWindowOpen();
+    void versionOneBase();
+    void options_data();
+    void options();
+    void endCalendarNeverBeforeStart();
+    void textFilters_data();
+    void textFilters();
+    void deleteLoan();
+    void doubleClickShowsTheBook();
+};
+
+void TestLoanWindow::opening_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<bool>("borrowerShown");
+    QTest::addColumn<QString>("action");
+
+    QTest::newRow("lend mode") << 0 << u"DUNE"_s << u"Vous allez prêter ce livre:"_s << true << u"Enregistrer le prêt"_s;
+    QTest::newRow("return mode") << 1 << u"GERMINAL"_s << u"ce livre a été prêté à Jean"_s << false
+                                 << u"Enregistrer le retour"_s;
+}
+
+void TestLoanWindow::opening()
+{
+    QFETCH(int, row);
+    QFETCH(QString, title);
+    QFETCH(QString, prompt);
+    QFETCH(bool, borrowerShown);
+    QFETCH(QString, action);
+
+    Fixture f;
+    f.w->setGeometry(100, 50, 1086, 905);
+    f.loan->borrowerField->setText(u"Paul"_s);
+    f.selectBook(row);
+    QCOMPARE(f.w->lendButton->toolTip(), borrowerShown ? u"Prêter ce livre"_s : u"Enregistrer le retour"_s);
+    f.openOn(row);
+
+    QVERIFY(!f.w->isEnabled());
+    QVERIFY(f.loan->isEnabled());
+    QCOMPARE(f.loan->parentWidget(), f.w);
+    // Centred over the main window with integer division: (1086 - 405) / 2 = 340, (905 - 337) / 2 = 284.
+    QCOMPARE(f.loan->geometry(), QRect(440, 334, 405, 337));
+    QCOMPARE(f.loan->titleLabel->text(), title);
+    QCOMPARE(f.loan->promptLabel->text(), prompt);
+    QCOMPARE(f.loan->borrowerField->isVisible(), borrowerShown);
+    QCOMPARE(f.loan->borrowerField->text(), u"Paul"_s);
+    QCOMPARE(f.loan->calendar->selectedDate(), dayDate(today));
+    QCOMPARE(f.loan->confirmButton->toolTip(), action);
+    QCOMPARE(f.loan->confirmButton->accessibleName(), action);
+    QCOMPARE(f.loan->cancelButton->toolTip(), u"Annuler"_s);
+
+    // Nothing of the main window runs meanwhile.
+    QTest::mouseClick(f.w->deleteButton, Qt::LeftButton);
+    f.loan->calendar->setSelectedDate(dayDate(today + 3));
+    QTest::mouseClick(f.loan->cancelButton, Qt::LeftButton);
+    QVERIFY(!f.loan->isVisible());
+    QVERIFY(f.w->isEnabled());
+    QVERIFY(f.loan->titleLabel->text().isEmpty());
+    QCOMPARE(f.loan->calendar->selectedDate(), dayDate(today));
+    QCOMPARE(f.count("SELECT count(*) FROM livres"), 3);
+    QCOMPARE(f.count("SELECT count(*) FROM pret"), 2);
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoanWindow::lendThenReturn()
+{
+    Fixture f;
+    QCOMPARE(f.countText(), countPrefix + u'2');
+    f.openOn(0);
+    QTest::keyClicks(f.loan->borrowerField, u"O'Brien"_s);
+    f.loan->calendar->setSelectedDate(dayDate(16136));
+    f.confirm();
+    QVERIFY(!f.loan->isVisible());
+    QVERIFY(f.w->isEnabled());
+    QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretidlivre = 1 AND pretnom = 'O''Brien' AND pretdateA = " +
+                     value(16136) + " AND pretdateB IS NULL"),
+             1);
+    QVERIFY(f.w->loanBanner->isVisibleTo(f.w->booksPage));
+    QCOMPARE(f.w->loanBanner->text(), u"Ce livre est actuellement prêté à O'Brien depuis le Vendredi 7 Mars 2014"_s);
+    QCOMPARE(f.w->lendButton->property("picture").toInt(), 1);
+    QCOMPARE(f.w->lendButton->accessibleName(), u"Enregistrer le retour"_s);
+    QCOMPARE(f.countText(), countPrefix + u'3');
+
+    // The same book, still selected, is given back.
+    QTest::mouseClick(f.w->lendButton, Qt::LeftButton);
+    QCOMPARE(f.loan->promptLabel->text(), u"ce livre a été prêté à O'Brien"_s);
+    f.loan->calendar->setSelectedDate(dayDate(16140));
+    f.confirm();
+    QVERIFY(!f.loan->isVisible());
+    QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretidlivre = 1 AND pretdateB = " + value(16140)), 1);
+    QVERIFY(!f.w->loanBanner->isVisibleTo(f.w->booksPage));
+    QCOMPARE(f.w->lendButton->property("picture").toInt(), 13);
+    QCOMPARE(f.w->lendButton->toolTip(), u"Prêter ce livre"_s);
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoanWindow::returnNeverBeforeTheLoan_data()
+{
+    QTest::addColumn<qint64>("loanDay");
+    QTest::addColumn<qint64>("chosen"); // day picked in the calendar, 0 for none
+    QTest::addColumn<qint64>("opensOn");
+    QTest::addColumn<qint64>("returnedOn");
+
+    QTest::newRow("loan in the past: today") << 16130LL << 0LL << today << today;
+    QTest::newRow("loan in the future: its own day") << today + 5 << 0LL << today + 5 << today + 5;
+    QTest::newRow("a day before the loan is set back") << 16130LL << 16129LL << today << 16130LL;
+    QTest::newRow("the loan day itself") << 16130LL << 16130LL << today << 16130LL;
+}
+
+void TestLoanWindow::returnNeverBeforeTheLoan()
+{
+    QFETCH(qint64, loanDay);
+    QFETCH(qint64, chosen);
+    QFETCH(qint64, opensOn);
+    QFETCH(qint64, returnedOn);
+
+    Fixture f(fixture(loanDay));
+    f.openOn(1);
+    QCOMPARE(f.loan->calendar->selectedDate(), dayDate(opensOn));
+    if (chosen)
+        f.loan->calendar->setSelectedDate(dayDate(chosen));
+    f.confirm();
+    QCOMPARE(f.count("SELECT pretdateB FROM pret WHERE pretref = 1"), returnedOn * secondsPerDay);
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoanWindow::emptyBorrowerKeepsTheWindowOpen()
+{
+    Fixture f;
+    f.openOn(0);
+    f.confirm();
+    QCOMPARE(f.dialogs.messages(),
+             QStringList{u"OVIDAL TESK|Vous n'avez pas choisit à qui vous avez prêté ce livre."_s});
+    QVERIFY(f.loan->isVisible());
+    QVERIFY(!f.w->isEnabled());
+    QCOMPARE(f.count("SELECT count(*) FROM pret"), 2);
+
+    // The name typed now is kept for the next opening.
+    QTest::keyClicks(f.loan->borrowerField, u"Paul"_s);
+    QTest::mouseClick(f.loan->cancelButton, Qt::LeftButton);
+    f.openOn(2);
+    QCOMPARE(f.loan->borrowerField->text(), u"Paul"_s);
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoanWindow::failedLendKeepsTheWindowOpen()
+{
+    Fixture f;
+    TestCatalogue::run(f.path, {"CREATE TRIGGER refuse BEFORE INSERT ON pret BEGIN SELECT RAISE(ABORT, 'refusé'); END"});
+    f.openOn(0);
+    QTest::keyClicks(f.loan->borrowerField, u"Paul"_s);
+    f.confirm();
+    QCOMPARE(f.dialogs.messages(),
+             QStringList{u"OVIDAL:Info|Le prêt n'a pas été enregistré, rien n'a été modifié dans la base.\rCause: "
+                         u"refusé"_s});
+    QVERIFY(f.loan->isVisible());
+    QVERIFY(!f.w->isEnabled());
+    QCOMPARE(f.count("SELECT count(*) FROM pret"), 2);
+    QVERIFY(!f.w->loanBanner->isVisibleTo(f.w->booksPage));
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoanWindow::versionOneBase()
+{
+    std::vector<std::string> statements = fixture();
+    statements.pop_back();
+    statements.push_back("DROP TABLE pret");
+    statements.push_back("UPDATE donnees SET num = 1");
+    Fixture f(statements);
+    QCOMPARE(f.w->loanModel->rowCount(), 0);
+    QCOMPARE(f.countText(), countPrefix + u'0');
+    QCOMPARE(f.w->versionLine->text(), u"version de la base: 1.00"_s);
+
+    f.openOn(1);
+    QCOMPARE(f.loan->promptLabel->text(), u"Vous allez prêter ce livre:"_s);
+    QTest::keyClicks(f.loan->borrowerField, u"Jean"_s);
+    f.dialogs.answerYes();
+    f.confirm();
+    QCOMPARE(f.dialogs.messages(),
+             (QStringList{u"OVIDAL|Votre base est en version 1, elle ne gère pas les prêt, voulez-vous la mettre à "
+                          u"jour ?."_s,
+                          u"ovidal:infos|Votre base a été mise à jour en version 2"_s}));
+    QCOMPARE(f.w->versionLine->text(), u"version de la base: 2.00"_s);
+    QVERIFY(!f.loan->isVisible());
+    QCOMPARE(f.count("SELECT count(*) FROM pret"), 0);
+    QCOMPARE(f.countText(), countPrefix + u'0');
+
+    // Lending again records the loan.
+    f.dialogs.clear();
+    QTest::mouseClick(f.w->lendButton, Qt::LeftButton);
+    f.confirm();
+    QVERIFY(f.dialogs.messages().isEmpty());
+    QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretidlivre = 2 AND pretnom = 'Jean'"), 1);
+    QCOMPARE(f.countText(), countPrefix + u'1');
+    QVERIFY(f.w->loanBanner->isVisibleTo(f.w->booksPage));
+}
+
+void TestLoanWindow::options_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("datesEnabled");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("Tous les prets") << u"allLoansOption"_s << false << 2;
+    QTest::newRow("Pret en cours") << u"openLoansOption"_s << false << 1;
+    // Both calendars on today: no returned loan started today.
+    QTest::newRow("Pret de date à date") << u"dateRangeOption"_s << true << 0;
+}
+
+void TestLoanWindow::options()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, datesEnabled);
+    QFETCH(int, count);
+
+    Fixture f;
+    MainWindow& w = *f.w;
+    w.tabs->setCurrentIndex(MainWindow::Loans);
+    QVERIFY(w.allLoansOption->isChecked());
+    // Another option first, so that the one under test is a change; the calendars left on other days.
+    (option == u"allLoansOption"_s ? w.openLoansOption : w.allLoansOption)->click();
+    w.startCalendar->setSelectedDate(dayDate(16000));
+    w.endCalendar->setSelectedDate(dayDate(16001));
+    w.findChild<QRadioButton*>(option)->click();
+
+    for (QWidget* control : {static_cast<QWidget*>(w.startLabel), static_cast<QWidget*>(w.startCalendar),
+                             static_cast<QWidget*>(w.endLabel), static_cast<QWidget*>(w.endCalendar)})
+        QCOMPARE(control->isEnabled(), datesEnabled);
+    if (datesEnabled) {
+        QCOMPARE(w.startCalendar->selectedDate(), dayDate(today));
+        QCOMPARE(w.endCalendar->selectedDate(), dayDate(today));
+    }
+    QCOMPARE(w.loanModel->rowCount(), count);
+    QCOMPARE(f.countText(), countPrefix + QString::number(count));
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoanWindow::endCalendarNeverBeforeStart()
+{
+    Fixture f;
+    MainWindow& w = *f.w;
+    w.dateRangeOption->click();
+    w.startCalendar->setSelectedDate(dayDate(16120));
+    QCOMPARE(w.endCalendar->selectedDate(), dayDate(today));
+    QCOMPARE(f.countText(), countPrefix + u'1');
+    w.endCalendar->setSelectedDate(dayDate(16110));
+    QCOMPARE(w.endCalendar->selectedDate(), dayDate(16120));
+    // The loans of that single day: Marie's.
+    QCOMPARE(w.loanModel->rowCount(), 1);
+    QCOMPARE(w.loanModel->index(0, LoanListModel::Borrower).data().toString(), u"Marie"_s);
+    // Moving the start after the end moves the end along.
+    w.startCalendar->setSelectedDate(dayDate(16121));
+    QCOMPARE(w.endCalendar->selectedDate(), dayDate(16121));
+    QCOMPARE(f.countText(), countPrefix + u'0');
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoanWindow::textFilters_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("borrower");
+    QTest::addColumn<QStringList>("borrowers");
+
+    QTest::newRow("title with an apostrophe") << u"l'ecu"_s << QString() << QStringList{u"Marie"_s};
+    QTest::newRow("borrower") << QString() << u"JEAN"_s << QStringList{u"Jean"_s};
+    QTest::newRow("both must match") << u"germ"_s << u"marie"_s << QStringList{};
+}
+
+void TestLoanWindow::textFilters()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, borrower);
+    QFETCH(QStringList, borrowers);
+
+    Fixture f;
+    QTest::keyClicks(f.w->titleFilterField, title);
+    QTest::keyClicks(f.w->borrowerFilterField, borrower);
+    QStringList shown;
+    for (const LoanRow& row : f.w->loanModel->rows())
+        shown << row.borrower;
+    QCOMPARE(shown, borrowers);
+    QCOMPARE(f.countText(), countPrefix + QString::number(borrowers.size()));
+    f.w->titleFilterField->clear();
+    f.w->borrowerFilterField->clear();
+    QCOMPARE(f.countText(), countPrefix + u'2');
+}
+
+void TestLoanWindow::deleteLoan()
+{
+    Fixture f;
+    MainWindow& w = *f.w;
+    f.selectBook(1); // GERMINAL, lent to Jean: its banner is shown
+    QVERIFY(w.loanBanner->isVisibleTo(w.booksPage));
+    w.tabs->setCurrentIndex(MainWindow::Loans);
+
+    // Nothing selected: no question.
+    QTest::mouseClick(w.deleteLoanButton, Qt::LeftButton);
+    VERIFY_SCRIPT(f.dialogs);
+    QCOMPARE(f.dialogs.calls().size(), 0);
+
+    w.loanList->selectionModel()->select(w.loanModel->index(1, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    f.dialogs.answerNo();
+    QTest::mouseClick(w.deleteLoanButton, Qt::LeftButton);
+    QCOMPARE(f.count("SELECT count(*) FROM pret"), 2);
+    f.dialogs.answerYes();
+    QTest::mouseClick(w.deleteLoanButton, Qt::LeftButton);
+    QCOMPARE(f.dialogs.messages(),
+             QStringList(2, u"ovidal tesk:Demande|Etes vous certains de vouloir supprimer cet enregistrement ?"_s));
+    VERIFY_SCRIPT(f.dialogs);
+    QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretref = 1"), 0);
+    QCOMPARE(f.countText(), countPrefix + u'1');
+    // The shown book is no longer lent.
+    QVERIFY(!w.loanBanner->isVisibleTo(w.booksPage));
+    QCOMPARE(w.lendButton->property("picture").toInt(), 13);
+}
+
+void TestLoanWindow::doubleClickShowsTheBook()
+{
+    Fixture f;
+    MainWindow& w = *f.w;
+    w.tabs->setCurrentIndex(MainWindow::Loans);
+    QTreeView* list = w.loanList;
+    const QRect jean = list->visualRect(w.loanModel->index(1, LoanListModel::Title));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, jean.center());
+    QCOMPARE(w.tabs->currentIndex(), int(MainWindow::Loans));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, jean.center());
+
+    QCOMPARE(w.tabs->currentIndex(), int(MainWindow::Books));
+    QCOMPARE(MainWindow::selectedId(w.bookList), 2);
+    QCOMPARE(w.bookTitleLabel->text(), u"GERMINAL"_s);
+    QVERIFY(w.loanBanner->isVisibleTo(w.booksPage));
+    QVERIFY(w.lendButton->isEnabled());
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+QTEST_MAIN(TestLoanWindow)
+#include "tst_loanwindow.moc"
