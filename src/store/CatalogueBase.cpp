@@ -125,6 +125,8 @@ void CatalogueBase::ensureIndexes()
 {
     if (!m_db)
         return;
+    // 64 MB of page cache instead of 2 MB: lists that join a few thousand scattered rows stay in memory.
+    exec("PRAGMA cache_size = -65536");
     for (const char* statement : indexStatements) {
         try {
             m_db->exec(statement);
