@@ -29,6 +29,11 @@ auto firstRow(CatalogueBase& base, const char* query, qint64 id, Read read) -> s
 
 } // namespace
 
+QString yearText(const QString& stored)
+{
+    return stored == QLatin1String("0") ? QString() : stored;
+}
+
 std::optional<BookRecord> book(CatalogueBase& base, qint64 id)
 {
     return firstRow(base,
@@ -38,7 +43,7 @@ std::optional<BookRecord> book(CatalogueBase& base, qint64 id)
                         BookRecord book;
                         book.id = sql::integer(q, 0);
                         book.title = sql::text(q, 1);
-                        book.year = sql::text(q, 2);
+                        book.year = yearText(sql::text(q, 2));
                         book.isbn = sql::text(q, 3);
                         book.notes = sql::text(q, 4);
                         book.summary = sql::text(q, 5);
@@ -89,7 +94,7 @@ std::optional<PublisherEntry> publisher(CatalogueBase& base, qint64 id)
                         publisher.address2 = sql::text(q, 2);
                         publisher.postcode = sql::text(q, 3);
                         publisher.town = sql::text(q, 4);
-                        publisher.foundationYear = sql::text(q, 5);
+                        publisher.foundationYear = yearText(sql::text(q, 5));
                         publisher.founder = sql::text(q, 6);
                         publisher.country = sql::text(q, 7);
                         publisher.notes = sql::text(q, 8);

@@ -21,6 +21,10 @@ struct BookRecord
 // The stored records the entry window loads; nullopt when the statement fails or finds no row.
 namespace EntryRecords {
 
+// The text a year field shows for a stored year: the 0 stored for an empty field reads as empty, so that the
+// record can be saved again unchanged.
+QString yearText(const QString& stored);
+
 std::optional<BookRecord> book(CatalogueBase& base, qint64 id);
 // The author's texts, id and stored portrait bytes.
 std::optional<PersonForm> person(CatalogueBase& base, qint64 id);

@@ -1,6 +1,7 @@
 #include "catalogue/EntrySave.h"
 
 #include "catalogue/Dates.h"
+#include "catalogue/EntryRecords.h"
 #include "catalogue/References.h"
 #include "dialogs/Dialogs.h"
 #include "store/CatalogueBase.h"
@@ -216,7 +217,7 @@ void confirmPublisher(SQLite::Database& db, Dialogs& dialogs, PublisherEntry& pu
         lines += u"- l'adresse de l'éditeur\r"_s;
     if (publisher.notes != stored[5])
         lines += u"- les notes\r"_s;
-    if (publisher.foundationYear != stored[6])
+    if (publisher.foundationYear != EntryRecords::yearText(stored[6]))
         lines += u"- l'année de fondation de l'editeur\r"_s;
     if (publisher.founder != stored[7])
         lines += u"- le nom du fondateur\r"_s;

@@ -1,3 +1,4 @@
+#include "catalogue/EntryRecords.h"
 #include "catalogue/EntrySave.h"
 #include "store/CatalogueBase.h"
 #include "support/ScriptedDialogs.h"
@@ -186,6 +187,8 @@ private Q_SLOTS:
     void updatedPublisherNumbers();
     void confirmations_data();
     void confirmations();
+    void reloadedEntrySavesAgainUnchanged_data();
+    void reloadedEntrySavesAgainUnchanged();
     void pictures_data();
     void pictures();
     void ranks_data();
@@ -651,6 +654,61 @@ void TestEntrySave::confirmations()
     QCOMPARE(rows(fixture.path, "SELECT id, nomediteur, ville, codepostal, editeurnotes FROM editeur ORDER BY id"),
              publishers);
     QCOMPARE(rows(fixture.path, "SELECT auteur, coauteur, edition FROM livres"), book);
+}
+
+void TestEntrySave::reloadedEntrySavesAgainUnchanged_data()
+{
+    QTest::addColumn<QString>("year");       // livres.sortie as an SQL literal
+    QTest::addColumn<QString>("foundation"); // editeur.annefondation as an SQL literal
+    QTest::addColumn<QString>("yearField");
+    QTest::addColumn<QString>("foundationField");
+    QTest::addColumn<QString>("stored"); // typeof and value of sortie, then of annefondation, after the save
+
+    QTest::newRow("years stored as 0 load as empty fields")
+        << u"0"_s << u"0"_s << QString() << QString() << u"text||text|"_s;
+    QTest::newRow("empty texts") << u"''"_s << u"''"_s << QString() << QString() << u"text||text|"_s;
+    QTest::newRow("real years") << u"1885"_s << u"1911"_s << u"1885"_s << u"1911"_s << u"integer|1885|integer|1911"_s;
+    QTest::newRow("a year ending in 0 is a year") << u"1880"_s << u"1900"_s << u"1880"_s << u"1900"_s
+                                                  << u"integer|1880|integer|1900"_s;
+}
+
+void TestEntrySave::reloadedEntrySavesAgainUnchanged()
+{
+    QFETCH(QString, year);
+    QFETCH(QString, foundation);
+    QFETCH(QString, yearField);
+    QFETCH(QString, foundationField);
+    QFETCH(QString, stored);
+    Fixture fixture(hugoAtGallimard + u"UPDATE editeur SET annefondation = %1 WHERE id = 3;"
+                                      "INSERT INTO livres (titre, auteur, edition, sortie, id, image, rangement,"
+                                      " categorie, souscategorie, classement, coauteur)"
+                                      " VALUES ('GERMINAL', 7, 3, %2, 5, '0', 1, 10, 1010, 1, 0);"_s
+                                          .arg(foundation, year)
+                                          .toStdString());
+    const std::optional<BookRecord> book = EntryRecords::book(fixture.base, 5);
+    const std::optional<PersonForm> author = EntryRecords::person(fixture.base, 7);
+    const std::optional<PublisherEntry> publisher = EntryRecords::publisher(fixture.base, 3);
+    QVERIFY(book && author && publisher);
+    QCOMPARE(book->year, yearField);
+    QCOMPARE(publisher->foundationYear, foundationField);
+    EntryForm form;
+    form.title = book->title;
+    form.year = book->year;
+    form.storageId = book->storageId;
+    form.categoryId = book->categoryId;
+    form.subCategoryId = book->subCategoryId;
+    form.bookId = QString::number(book->id);
+    form.author = *author;
+    form.publisher = *publisher;
+
+    const SaveOutcome outcome = fixture.entrySave.save(form);
+
+    QVERIFY(outcome.saved);
+    QCOMPARE(fixture.dialogs.messages(), QStringList());
+    VERIFY_SCRIPT(fixture.dialogs);
+    QCOMPARE(rows(fixture.path, "SELECT typeof(sortie), sortie, typeof(annefondation), annefondation"
+                                " FROM livres JOIN editeur ON editeur.id = livres.edition"),
+             QStringList{stored});
 }
 
 void TestEntrySave::pictures_data()
