@@ -808,6 +808,35 @@ void TestEntrySave::failingStatementRollsBack_data()
         << FormEdit([](EntryForm& form) { form.author.biography = u"Romancier"_s; }) << QList<bool>{true}
         << QStringList{authorQuestion(asAuthor, u"- Sa Biographie\r"_s), failure + u"refus"_s}
         << QStringList{u"7|Hugo|Victor|Poète"_s};
+    QTest::newRow("author deleted meanwhile: not asked, reported")
+        << FormEdit([](EntryForm& form) {
+               form.author.id = u"99"_s;
+               form.author.biography = u"Romancier"_s;
+           })
+        << QList<bool>{} << QStringList{failure + u"l'auteur 99 n'existe plus dans la base"_s}
+        << QStringList{u"7|Hugo|Victor|Poète"_s};
+    QTest::newRow("co-author deleted meanwhile: author update undone")
+        << FormEdit([](EntryForm& form) {
+               form.author.biography = u"Romancier"_s;
+               form.coAuthor = person({u"Maquet"_s, u"Auguste"_s});
+               form.coAuthor.id = u"98"_s;
+           })
+        << QList<bool>{true}
+        << QStringList{authorQuestion(asAuthor, u"- Sa Biographie\r"_s),
+                       failure + u"le co-auteur 98 n'existe plus dans la base"_s}
+        << QStringList{u"7|Hugo|Victor|Poète"_s};
+    QTest::newRow("publisher deleted meanwhile")
+        << FormEdit([](EntryForm& form) { form.publisher.id = u"97"_s; }) << QList<bool>{}
+        << QStringList{failure + u"l'éditeur 97 n'existe plus dans la base"_s} << QStringList{u"7|Hugo|Victor|Poète"_s};
+    QTest::newRow("book deleted meanwhile: the update finds no row")
+        << FormEdit([](EntryForm& form) {
+               form.bookId = u"42"_s;
+               form.author.biography = u"Romancier"_s;
+           })
+        << QList<bool>{true}
+        << QStringList{authorQuestion(asAuthor, u"- Sa Biographie\r"_s),
+                       failure + u"le livre 42 n'existe plus dans la base"_s}
+        << QStringList{u"7|Hugo|Victor|Poète"_s};
 }
 
 void TestEntrySave::failingStatementRollsBack()
