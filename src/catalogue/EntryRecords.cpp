@@ -34,6 +34,11 @@ QString yearText(const QString& stored)
     return stored == QLatin1String("0") ? QString() : stored;
 }
 
+QByteArray pictureBytes(const QByteArray& stored)
+{
+    return stored == QByteArrayLiteral("0") ? QByteArray() : stored;
+}
+
 std::optional<BookRecord> book(CatalogueBase& base, qint64 id)
 {
     return firstRow(base,
@@ -56,7 +61,7 @@ std::optional<BookRecord> book(CatalogueBase& base, qint64 id)
                         book.categoryId = sql::integer(q, 12);
                         book.subCategoryId = sql::integer(q, 13);
                         book.rank = sql::integer(q, 14);
-                        book.cover = sql::bytes(q, 15);
+                        book.cover = pictureBytes(sql::bytes(q, 15));
                         return book;
                     });
 }
@@ -77,7 +82,7 @@ std::optional<PersonForm> person(CatalogueBase& base, qint64 id)
                         person.biography = sql::text(q, 6);
                         person.notes = sql::text(q, 7);
                         person.id = sql::text(q, 8);
-                        person.image = sql::bytes(q, 9);
+                        person.image = pictureBytes(sql::bytes(q, 9));
                         return person;
                     });
 }

@@ -167,12 +167,9 @@ bool EntryController::openForModification(qint64 bookId)
         const QSignalBlocker blocker(e.categoryCombo);
         selectData(e.categoryCombo, book->categoryId);
     }
-    if (book->cover.isEmpty()) {
-        ui::showPicture(e.coverView, 3);
-    } else if (const QImage cover = PictureCodec::decode(book->cover, e.coverView->size()); !cover.isNull()) {
-        e.pendingCover = book->cover;
-        ui::showPicture(e.coverView, cover);
-    }
+    // The stored bytes are pending as they are, decodable or not: an unchanged save writes them back.
+    e.pendingCover = book->cover;
+    Browser::showStoredPicture(e.coverView, e.pendingCover, 3);
     categoryChosen();
     selectData(e.subCategoryCombo, book->subCategoryId);
     loadAuthor(e.author, book->authorId);
@@ -198,13 +195,10 @@ void EntryController::loadAuthor(AuthorForm& form, qint64 id)
     form.notes->setPlainText(person->notes);
     setId(form.idLabel, person->id);
     form.nameCaption->setText(QString::fromUtf8("Nom et réference"));
-    if (person->image.isEmpty()) {
-        ui::showPicture(form.portraitView, 4);
-    } else if (const QImage portrait = PictureCodec::decode(person->image, form.portraitView->size());
-               !portrait.isNull()) {
-        form.pendingImage = person->image;
-        ui::showPicture(form.portraitView, portrait);
-    }
+    // The author's own portrait replaces whatever was pending in the tab, so that it never moves to another
+    // author and is never lost because it does not decode.
+    form.pendingImage = person->image;
+    Browser::showStoredPicture(form.portraitView, form.pendingImage, 4);
 }
 
 void EntryController::loadPublisher(qint64 id)
