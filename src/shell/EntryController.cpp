@@ -128,7 +128,8 @@ void EntryController::showInPlaceOfMain()
     const QSize size = m_main.size();
     m_main.hide();
     m_entry.move(position);
-    m_entry.resize(size);
+    // No sizing border: the window takes the main window's size and keeps it while it is open.
+    m_entry.setFixedSize(size);
     m_entry.show();
 }
 
@@ -276,7 +277,9 @@ void EntryController::choosePicture(QLabel* view, QByteArray& pending)
 void EntryController::cancel()
 {
     backToMain();
-    m_browser.showBook(m_main.selectedBookId());
+    // With no book selected the tabs keep what they showed.
+    if (const qint64 id = m_main.selectedBookId())
+        m_browser.showBook(id);
 }
 
 EntryForm EntryController::readForm() const

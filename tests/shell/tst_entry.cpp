@@ -181,6 +181,9 @@ private Q_SLOTS:
     void recordDeletedMeanwhileKeepsTheWindowOpen();
     void picturesStayWithTheirRecord_data();
     void picturesStayWithTheirRecord();
+    void cancelWithoutSelectionKeepsTheTabs();
+    void fixedSizeOfTheMainWindow_data();
+    void fixedSizeOfTheMainWindow();
     void closeBoxEndsTheProgram();
 };
 
@@ -500,6 +503,50 @@ void TestEntry::picturesStayWithTheirRecord()
     QCOMPARE(storedImage(f.path, "auteur", 2), storedForm(zola));
     QCOMPARE(storedImage(f.path, "auteur", 4), storedForm(zweig));
     QCOMPARE(TestCatalogue::count(f.path, "SELECT auteur FROM livres WHERE id=2"), pickZweig ? 4 : 2);
+}
+
+void TestEntry::cancelWithoutSelectionKeepsTheTabs()
+{
+    Fixture f;
+    // Book 2 shown from a secondary list: the book list has no selection.
+    f.app.browser().showBook(2);
+    QCOMPARE(f.w->selectedBookId(), 0);
+    const QString author = f.w->authorNameLabel->text();
+    const int authorBooks = f.w->authorBooksList->model()->rowCount();
+    QVERIFY(!author.isEmpty());
+    QTest::mouseClick(f.w->newEntryButton, Qt::LeftButton);
+    QTest::mouseClick(f.e->cancelButton, Qt::LeftButton);
+    QVERIFY(f.w->isVisible());
+    QCOMPARE(f.w->bookTitleLabel->text(), QStringLiteral("GERMINAL"));
+    QCOMPARE(f.w->authorNameLabel->text(), author);
+    QCOMPARE(f.w->authorBooksList->model()->rowCount(), authorBooks);
+    QCOMPARE(f.app.browser().shownBook().id, 2);
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestEntry::fixedSizeOfTheMainWindow_data()
+{
+    QTest::addColumn<QSize>("first");
+    QTest::addColumn<QSize>("second"); // the main window's size at the next opening
+    QTest::newRow("base size, then enlarged") << QSize(810, 675) << QSize(1086, 905);
+    QTest::newRow("enlarged, then odd size") << QSize(1086, 905) << QSize(900, 700);
+}
+
+void TestEntry::fixedSizeOfTheMainWindow()
+{
+    QFETCH(QSize, first);
+    QFETCH(QSize, second);
+    Fixture f;
+    for (const QSize& size : {first, second}) {
+        f.w->resize(size);
+        QTest::mouseClick(f.w->newEntryButton, Qt::LeftButton);
+        QCOMPARE(f.e->size(), size);
+        // No sizing border: the window manager cannot resize it.
+        QCOMPARE(f.e->minimumSize(), size);
+        QCOMPARE(f.e->maximumSize(), size);
+        QTest::mouseClick(f.e->cancelButton, Qt::LeftButton);
+        QCOMPARE(f.w->size(), size);
+    }
 }
 
 void TestEntry::closeBoxEndsTheProgram()
