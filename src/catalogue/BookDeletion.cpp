@@ -30,12 +30,12 @@ std::optional<Book> readBook(SQLite::Database& db, qint64 id)
     return Book{sql::text(query, 0), sql::integer(query, 1), sql::integer(query, 2), sql::integer(query, 3)};
 }
 
-// Throws SQLite::Exception when the statement fails.
-void runWithId(SQLite::Database& db, const char* text, qint64 id)
+// The number of rows changed; throws SQLite::Exception when the statement fails.
+int runWithId(SQLite::Database& db, const char* text, qint64 id)
 {
     SQLite::Statement statement(db, text);
     statement.bind(1, static_cast<int64_t>(id));
-    statement.exec();
+    return statement.exec();
 }
 
 // Failures are not reported: the record simply stays.
@@ -97,14 +97,23 @@ bool BookDeletion::deleteBook(qint64 bookId)
                                                           book->title + u"' ? Cette action est définitive !"_s))
         return false;
 
+    QString failure;
     try {
         SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
-        runWithId(*db, "DELETE FROM livres WHERE id=?", bookId);
-        // Bases older than version 2 have no loan table.
-        if (db->tableExists("pret"))
-            runWithId(*db, "DELETE FROM pret WHERE pretidlivre=?", bookId);
-        transaction.commit();
+        if (runWithId(*db, "DELETE FROM livres WHERE id=?", bookId) == 0) {
+            failure = u"le livre n'existe plus dans la base."_s;
+        } else {
+            // Bases older than version 2 have no loan table.
+            if (db->tableExists("pret"))
+                runWithId(*db, "DELETE FROM pret WHERE pretidlivre=?", bookId);
+            transaction.commit();
+        }
     } catch (const SQLite::Exception&) {
+        failure = u"la base est protégée en écriture, pleine ou utilisée par un autre programme."_s;
+    }
+    if (!failure.isEmpty()) {
+        m_dialogs.information(u"ovidal tesk:info"_s,
+                              u"La suppression du livre a échoué, rien n'a été supprimé : "_s + failure);
         return false;
     }
 

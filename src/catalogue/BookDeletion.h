@@ -15,7 +15,7 @@ public:
     // Asks for confirmation, deletes the book and its loans in one transaction, then asks, in this order,
     // about the author, the co-author (when there is one) and the publisher that no remaining book names;
     // each Yes deletes exactly that record. False when nothing changed: the book cannot be read, the user
-    // answered No, or the deletion failed.
+    // answered No, or the deletion failed or found no row (told in a message).
     // On true the caller reopens the base, refreshes all lists, shows book 0 and clears the author's books,
     // the publisher's books and authors and the three lists of the "Catégorie" tab.
     bool deleteBook(qint64 bookId);

@@ -7,6 +7,7 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <algorithm>
 #include <initializer_list>
 
 using namespace Qt::StringLiterals;
@@ -69,14 +70,6 @@ qint64 firstInteger(SQLite::Database* db, const char* query, std::initializer_li
     } catch (const SQLite::Exception&) {
         return 0;
     }
-}
-
-// idc of the first category, in ascending idc order, named name; throws when the query fails.
-qint64 categoryNamed(SQLite::Database& db, const QString& name)
-{
-    SQLite::Statement query(db, "SELECT idc FROM categories WHERE nomcate=? ORDER BY idc LIMIT 1");
-    sql::bind(query, 1, name);
-    return query.executeStep() ? sql::integer(query, 0) : 0;
 }
 
 const char* const insertSubCategory =
@@ -260,8 +253,8 @@ bool Classification::createCategory(const QString& name, const QString& subCateg
             else
                 runNamed(db, "INSERT INTO categories (nomcate) VALUES (?)", name, {});
             outcome = Outcome::SubCategoryFailed;
-            // A name used before attaches the sub-category to the oldest category of that name.
-            const qint64 idc = categoryNamed(db, name);
+            // The row just inserted, also when an older category bears the same name.
+            const qint64 idc = db.getLastInsertRowid();
             runNamed(db, insertSubCategory, subCategoryName,
                      {idc * 100 + firstSubCategoryNumber, firstSubCategoryNumber, idc});
             transaction.commit();
@@ -340,11 +333,13 @@ bool Classification::deleteCategory(qint64 idc)
 
 bool Classification::createSubCategory(qint64 idc, const QString& name)
 {
-    // NULL numbers sort last, so the first row holds the highest number; none gives 0.
-    const qint64 number =
+    // NULL numbers sort last, so the first row holds the highest number. A category without sub-categories
+    // (or with numbers below 10, from another program) starts at 10: idc * 100 + 1 would read as a category id.
+    const qint64 number = std::max(
         firstInteger(m_base.db(),
                      "SELECT refdanscat FROM souscategorie WHERE refmere=? ORDER BY refdanscat DESC LIMIT 1", {idc}) +
-        1;
+            1,
+        firstSubCategoryNumber);
     if (number > maxSubCategoryNumber) {
         m_dialogs.information(u"Ovidal tesk:info"_s,
                               u"Vous avez atteint le maximum de sous-catégorie dans cette catégorie"_s);

@@ -46,6 +46,15 @@ qint64 part(QStringView text, qsizetype position, qsizetype length)
     return position <= text.size() ? Dates::leadingNumber(text.mid(position - 1, length)) : 0;
 }
 
+// The date of those parts; invalid when they name no real day (any part out of range, 31 April, 29 February
+// of a common year).
+QDate calendarDate(qint64 day, qint64 month, qint64 year)
+{
+    if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1 || year > 9999)
+        return {};
+    return QDate(int(year), int(month), int(day));
+}
+
 qint64 dayNumber(qint64 dateValue)
 {
     const qint64 days = dateValue / secondsPerDay;
@@ -105,15 +114,10 @@ bool isValidTypedDate(const QString& text, int currentYear)
     const qint64 year = part(text, 7, 4);
     if (charAt(text, 3) != u'/' || charAt(text, 6) != u'/')
         return false;
-    if (month < 1 || month > 12)
+    if (year < 1000 || year > currentYear)
         return false;
-    if (day > 31)
-        return false;
-    if (month == 2 && day > 29)
-        return false;
-    if ((month == 4 || month == 6 || month == 9 || month == 11) && day > 30)
-        return false;
-    return year >= 1000 && year <= currentYear;
+    // A real calendar day: no day 0 or below, no 31 April, 29 February only in leap years.
+    return calendarDate(day, month, year).isValid();
 }
 
 QDate dateOf(qint64 dateValue)
@@ -198,9 +202,10 @@ QString longForm(const QString& text)
     const qint64 year = part(text, 7, 4);
 
     QString result;
-    if (year >= 1970 && year <= 2038) {
-        const std::optional<qint64> value = readShortForm(text);
-        result += weekdayNames[value ? weekday(*value) : 0];
+    if (year >= 1970) {
+        // The weekday of the day the parts name; "Dimanche" when they name no real day.
+        const QDate date = calendarDate(day, month, year);
+        result += weekdayNames[date.isValid() ? date.dayOfWeek() % 7 : 0];
         result += u' ';
     }
     result += QString::number(day);

@@ -19,7 +19,8 @@ qint64 leadingNumber(QStringView text);
 
 int currentYear(const Clock& clock);
 
-// Check of a typed JJ/MM/AAAA date; year must lie from 1000 to currentYear. Day 0 and 29/02 of any year pass.
+// Check of a typed JJ/MM/AAAA date: a real calendar day (29/02 only in leap years, no day 0) whose year lies
+// from 1000 to currentYear.
 bool isValidTypedDate(const QString& text, int currentYear);
 
 // "dd/MM/yyyy" of the day of dateValue.
@@ -37,8 +38,8 @@ std::optional<qint64> readShortForm(const QString& text);
 // 0 = Sunday.
 int weekday(qint64 dateValue);
 
-// French long form of a typed date or a short form: "Mercredi 5 Mars 2014"; no weekday outside the years
-// 1970 to 2038, "Dimanche" when the text does not read as a date; no month name outside 1 to 12.
+// French long form of a typed date or a short form: "Mercredi 5 Mars 2014"; no weekday before 1970,
+// "Dimanche" when the day, month and year parts name no real day; no month name outside 1 to 12.
 // Empty for an empty text.
 QString longForm(const QString& text);
 

@@ -29,6 +29,16 @@ auto firstRow(CatalogueBase& base, const char* query, qint64 id, Read read) -> s
 
 } // namespace
 
+QString yearText(const QString& stored)
+{
+    return stored == QLatin1String("0") ? QString() : stored;
+}
+
+QByteArray pictureBytes(const QByteArray& stored)
+{
+    return stored == QByteArrayLiteral("0") ? QByteArray() : stored;
+}
+
 std::optional<BookRecord> book(CatalogueBase& base, qint64 id)
 {
     return firstRow(base,
@@ -38,7 +48,7 @@ std::optional<BookRecord> book(CatalogueBase& base, qint64 id)
                         BookRecord book;
                         book.id = sql::integer(q, 0);
                         book.title = sql::text(q, 1);
-                        book.year = sql::text(q, 2);
+                        book.year = yearText(sql::text(q, 2));
                         book.isbn = sql::text(q, 3);
                         book.notes = sql::text(q, 4);
                         book.summary = sql::text(q, 5);
@@ -51,7 +61,7 @@ std::optional<BookRecord> book(CatalogueBase& base, qint64 id)
                         book.categoryId = sql::integer(q, 12);
                         book.subCategoryId = sql::integer(q, 13);
                         book.rank = sql::integer(q, 14);
-                        book.cover = sql::bytes(q, 15);
+                        book.cover = pictureBytes(sql::bytes(q, 15));
                         return book;
                     });
 }
@@ -72,7 +82,7 @@ std::optional<PersonForm> person(CatalogueBase& base, qint64 id)
                         person.biography = sql::text(q, 6);
                         person.notes = sql::text(q, 7);
                         person.id = sql::text(q, 8);
-                        person.image = sql::bytes(q, 9);
+                        person.image = pictureBytes(sql::bytes(q, 9));
                         return person;
                     });
 }
@@ -89,7 +99,7 @@ std::optional<PublisherEntry> publisher(CatalogueBase& base, qint64 id)
                         publisher.address2 = sql::text(q, 2);
                         publisher.postcode = sql::text(q, 3);
                         publisher.town = sql::text(q, 4);
-                        publisher.foundationYear = sql::text(q, 5);
+                        publisher.foundationYear = yearText(sql::text(q, 5));
                         publisher.founder = sql::text(q, 6);
                         publisher.country = sql::text(q, 7);
                         publisher.notes = sql::text(q, 8);

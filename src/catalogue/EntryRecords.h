@@ -15,14 +15,22 @@ struct BookRecord
     QString title, year, isbn, notes, summary, type, language;
     qint64 authorId = 0, coAuthorId = 0, publisherId = 0;
     qint64 storageId = 0, categoryId = 0, subCategoryId = 0, rank = 0;
-    QByteArray cover; // stored bytes; may be the one-character text 0
+    QByteArray cover; // stored bytes, exactly; empty when there is no cover
 };
 
 // The stored records the entry window loads; nullopt when the statement fails or finds no row.
 namespace EntryRecords {
 
+// The text a year field shows for a stored year: the 0 stored for an empty field reads as empty, so that the
+// record can be saved again unchanged.
+QString yearText(const QString& stored);
+
+// The pending picture for a stored image column: its bytes exactly, whether they decode or not; the
+// one-character text 0 stored for no picture gives nothing.
+QByteArray pictureBytes(const QByteArray& stored);
+
 std::optional<BookRecord> book(CatalogueBase& base, qint64 id);
-// The author's texts, id and stored portrait bytes.
+// The author's texts, id and stored portrait bytes (exactly as stored; empty when there is none).
 std::optional<PersonForm> person(CatalogueBase& base, qint64 id);
 std::optional<PublisherEntry> publisher(CatalogueBase& base, qint64 id);
 

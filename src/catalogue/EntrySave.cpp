@@ -1,6 +1,7 @@
 #include "catalogue/EntrySave.h"
 
 #include "catalogue/Dates.h"
+#include "catalogue/EntryRecords.h"
 #include "catalogue/References.h"
 #include "dialogs/Dialogs.h"
 #include "store/CatalogueBase.h"
@@ -144,17 +145,24 @@ qint64 existingId(const QString& text)
     throw WriteFailure{u"l'identifiant "_s + text + u" n'est pas valide"_s};
 }
 
-// The columns of the record with that id as texts; all empty when there is no such record.
-// Throws SQLite::Exception when the query fails.
+// The columns of the record with that id as texts; empty when there is no such record (the save then
+// reports it). Throws SQLite::Exception when the query fails.
 QStringList storedRecord(SQLite::Database& db, const char* query, qint64 id)
 {
     SQLite::Statement statement(db, query);
     statement.bind(1, static_cast<int64_t>(id));
-    const bool found = statement.executeStep();
     QStringList columns;
-    for (int column = 0; column < statement.getColumnCount(); ++column)
-        columns << (found ? sql::text(statement, column) : QString());
+    if (statement.executeStep())
+        for (int column = 0; column < statement.getColumnCount(); ++column)
+            columns << sql::text(statement, column);
     return columns;
+}
+
+// An update that touched no row: the record was deleted meanwhile (by another program).
+void requireChange(int changes, const QString& record, qint64 id)
+{
+    if (changes == 0)
+        throw WriteFailure{record + u' ' + QString::number(id) + u" n'existe plus dans la base"_s};
 }
 
 // Empties id when the record differs from the stored one and the user prefers a new record.
@@ -172,6 +180,8 @@ void confirmPerson(SQLite::Database& db, Dialogs& dialogs, PersonForm& person, c
     } catch (const SQLite::Exception&) {
         return;
     }
+    if (stored.isEmpty())
+        return;
     const std::array<std::pair<const QString*, QString>, 8> fields{{
         {&person.name, u"- Son nom\r"_s},
         {&person.firstName, u"- Son prénom\r"_s},
@@ -208,6 +218,8 @@ void confirmPublisher(SQLite::Database& db, Dialogs& dialogs, PublisherEntry& pu
     } catch (const SQLite::Exception&) {
         return;
     }
+    if (stored.isEmpty())
+        return;
     QString lines;
     if (publisher.name != stored[0])
         lines += u"- le nom de l'editeur\r"_s;
@@ -216,7 +228,7 @@ void confirmPublisher(SQLite::Database& db, Dialogs& dialogs, PublisherEntry& pu
         lines += u"- l'adresse de l'éditeur\r"_s;
     if (publisher.notes != stored[5])
         lines += u"- les notes\r"_s;
-    if (publisher.foundationYear != stored[6])
+    if (publisher.foundationYear != EntryRecords::yearText(stored[6]))
         lines += u"- l'année de fondation de l'editeur\r"_s;
     if (publisher.founder != stored[7])
         lines += u"- le nom du fondateur\r"_s;
@@ -244,8 +256,10 @@ void bindPicture(SQLite::Statement& statement, int index, const QByteArray& pict
         sql::bindBlob(statement, index, picture);
 }
 
-// Inserts the person when id is empty, updates it otherwise; gives the person's id.
-qint64 writePerson(SQLite::Database& db, const PersonValues& values, const QString& id, const QByteArray& picture)
+// Inserts the person when id is empty, updates it otherwise; gives the person's id. record names the person
+// in a failure ("l'auteur", "le co-auteur").
+qint64 writePerson(SQLite::Database& db, const PersonValues& values, const QString& id, const QByteArray& picture,
+                   const QString& record)
 {
     const bool isNew = id.isEmpty();
     SQLite::Statement statement(
@@ -264,7 +278,7 @@ qint64 writePerson(SQLite::Database& db, const PersonValues& values, const QStri
     }
     const qint64 existing = existingId(id);
     bindInteger(statement, index, existing);
-    statement.exec();
+    requireChange(statement.exec(), record, existing);
     return existing;
 }
 
@@ -298,7 +312,7 @@ qint64 writePublisher(SQLite::Database& db, const PublisherValues& values, const
     }
     const qint64 existing = existingId(id);
     bindInteger(statement, 10, existing);
-    statement.exec();
+    requireChange(statement.exec(), u"l'éditeur"_s, existing);
     return existing;
 }
 
@@ -350,8 +364,11 @@ qint64 writeBook(CatalogueBase& base, SQLite::Database& db, const EntryForm& for
     bindPicture(statement, 15, form.cover);
     if (bookId)
         bindInteger(statement, 16, *bookId);
-    statement.exec();
-    return bookId ? *bookId : db.getLastInsertRowid();
+    const int changes = statement.exec();
+    if (!bookId)
+        return db.getLastInsertRowid();
+    requireChange(changes, u"le livre"_s, *bookId);
+    return *bookId;
 }
 
 // Author, co-author, publisher, then the book, in one transaction; throws on the first failure, which
@@ -363,9 +380,9 @@ qint64 writeEntry(CatalogueBase& base, const EntryForm& form, const EntryValues&
         throw WriteFailure{u"aucune base n'est ouverte"_s};
     SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
     BookLinks links;
-    links.author = writePerson(*db, values.author, form.author.id, form.author.image);
+    links.author = writePerson(*db, values.author, form.author.id, form.author.image, u"l'auteur"_s);
     if (!values.coAuthor.name.isEmpty())
-        links.coAuthor = writePerson(*db, values.coAuthor, form.coAuthor.id, form.coAuthor.image);
+        links.coAuthor = writePerson(*db, values.coAuthor, form.coAuthor.id, form.coAuthor.image, u"le co-auteur"_s);
     links.publisher = writePublisher(*db, values.publisher, form.publisher.id);
     const qint64 bookId = writeBook(base, *db, form, values, links);
     transaction.commit();

@@ -68,10 +68,12 @@ public:
 
     // Asks, for the author, the co-author and the publisher whose id is not empty, whether the stored record
     // may be changed when a field differs from it; a No empties that id, so the save inserts a new record.
+    // A record that no longer exists is not asked about: its update then fails and is reported.
     void confirm(EntryForm& form);
 
-    // check, confirm, then either the error list in a message box, or the writes. A failing write rolls
-    // everything back and is reported; saved is then false and the form keeps what check and confirm made.
+    // check, confirm, then either the error list in a message box, or the writes. A failing write, or an
+    // update that finds no row to change, rolls everything back and is reported; saved is then false and the
+    // form keeps what check and confirm made.
     SaveOutcome save(EntryForm& form);
 
 private:

@@ -128,7 +128,8 @@ void EntryController::showInPlaceOfMain()
     const QSize size = m_main.size();
     m_main.hide();
     m_entry.move(position);
-    m_entry.resize(size);
+    // No sizing border: the window takes the main window's size and keeps it while it is open.
+    m_entry.setFixedSize(size);
     m_entry.show();
 }
 
@@ -167,12 +168,9 @@ bool EntryController::openForModification(qint64 bookId)
         const QSignalBlocker blocker(e.categoryCombo);
         selectData(e.categoryCombo, book->categoryId);
     }
-    if (book->cover.isEmpty()) {
-        ui::showPicture(e.coverView, 3);
-    } else if (const QImage cover = PictureCodec::decode(book->cover, e.coverView->size()); !cover.isNull()) {
-        e.pendingCover = book->cover;
-        ui::showPicture(e.coverView, cover);
-    }
+    // The stored bytes are pending as they are, decodable or not: an unchanged save writes them back.
+    e.pendingCover = book->cover;
+    Browser::showStoredPicture(e.coverView, e.pendingCover, 3);
     categoryChosen();
     selectData(e.subCategoryCombo, book->subCategoryId);
     loadAuthor(e.author, book->authorId);
@@ -198,13 +196,10 @@ void EntryController::loadAuthor(AuthorForm& form, qint64 id)
     form.notes->setPlainText(person->notes);
     setId(form.idLabel, person->id);
     form.nameCaption->setText(QString::fromUtf8("Nom et réference"));
-    if (person->image.isEmpty()) {
-        ui::showPicture(form.portraitView, 4);
-    } else if (const QImage portrait = PictureCodec::decode(person->image, form.portraitView->size());
-               !portrait.isNull()) {
-        form.pendingImage = person->image;
-        ui::showPicture(form.portraitView, portrait);
-    }
+    // The author's own portrait replaces whatever was pending in the tab, so that it never moves to another
+    // author and is never lost because it does not decode.
+    form.pendingImage = person->image;
+    Browser::showStoredPicture(form.portraitView, form.pendingImage, 4);
 }
 
 void EntryController::loadPublisher(qint64 id)
@@ -282,7 +277,9 @@ void EntryController::choosePicture(QLabel* view, QByteArray& pending)
 void EntryController::cancel()
 {
     backToMain();
-    m_browser.showBook(m_main.selectedBookId());
+    // With no book selected the tabs keep what they showed.
+    if (const qint64 id = m_main.selectedBookId())
+        m_browser.showBook(id);
 }
 
 EntryForm EntryController::readForm() const

@@ -35,6 +35,11 @@ QString confirmation(const QString& title)
            u"' ? Cette action est définitive !"_s;
 }
 
+const QString refused = u"ovidal tesk:info|La suppression du livre a échoué, rien n'a été supprimé : la base est "
+                       "protégée en écriture, pleine ou utilisée par un autre programme."_s;
+const QString vanished = u"ovidal tesk:info|La suppression du livre a échoué, rien n'a été supprimé : le livre "
+                        "n'existe plus dans la base."_s;
+
 QString authorQuestion(const QString& name)
 {
     return u"ovidal tesk:Demande|il n'y a plus de livre écrit par "_s + name +
@@ -169,9 +174,17 @@ void TestBookDeletion::deleteBook_data()
     QTest::newRow("No to the confirmation: base unchanged")
         << lentBook << qint64(1) << QList<bool>{false} << false << QStringList{confirmation(u"L'Homme qui rit"_s)}
         << QStringList{};
-    QTest::newRow("loans cannot be removed: the book stays, nothing asked")
+    QTest::newRow("loans cannot be removed: the book stays, said so")
         << lentBook + u"CREATE TRIGGER refuse BEFORE DELETE ON pret BEGIN SELECT RAISE(ABORT, 'refused'); END;"_s
-        << qint64(1) << QList<bool>{true} << false << QStringList{confirmation(u"L'Homme qui rit"_s)} << QStringList{};
+        << qint64(1) << QList<bool>{true} << false << QStringList{confirmation(u"L'Homme qui rit"_s), refused}
+        << QStringList{};
+    QTest::newRow("book cannot be removed (read-only or full base): said so")
+        << lentBook + u"CREATE TRIGGER refuse BEFORE DELETE ON livres BEGIN SELECT RAISE(ABORT, 'refused'); END;"_s
+        << qint64(1) << QList<bool>{true} << false << QStringList{confirmation(u"L'Homme qui rit"_s), refused}
+        << QStringList{};
+    QTest::newRow("book gone when deleted: said so, loans and people kept")
+        << lentBook + u"CREATE TRIGGER vanish BEFORE DELETE ON livres BEGIN SELECT RAISE(IGNORE); END;"_s << qint64(1)
+        << QList<bool>{true} << false << QStringList{confirmation(u"L'Homme qui rit"_s), vanished} << QStringList{};
     QTest::newRow("base without loan table")
         << hugoAndOrmesson + u"DROP TABLE pret;"_s << qint64(1) << QList<bool>{true, false, false} << true
         << QStringList{confirmation(u"Les Misérables"_s), authorQuestion(u"Victor Hugo"_s),

@@ -262,23 +262,32 @@ void TestClassification::creation_data()
         << u"INSERT INTO categories VALUES (10, 'ROMANS'); INSERT INTO souscategorie VALUES (1098, 'gris', 98, 10);"_s
         << QList<Creation>{subCategory(10, u"noirs"_s), subCategory(10, u"blancs"_s)}
         << QStringList{refreshed, noirsCreated, subCategoriesFull} << QStringList{u"+souscategorie:1099|noirs|99|10"_s};
-    QTest::newRow("category without sub-categories: number 1")
+    QTest::newRow("category without sub-categories: number 10, never a category id")
         << u"INSERT INTO categories VALUES (10, 'ROMANS');"_s << QList<Creation>{subCategory(10, u"noirs"_s)}
-        << QStringList{refreshed, noirsCreated} << QStringList{u"+souscategorie:1001|noirs|1|10"_s};
+        << QStringList{refreshed, noirsCreated} << QStringList{u"+souscategorie:1010|noirs|10|10"_s};
+    QTest::newRow("numbers below 10 from another program: the next one is 10")
+        << u"INSERT INTO categories VALUES (10, 'ROMANS'); INSERT INTO souscategorie VALUES (1003, 'gris', 3, 10);"_s
+        << QList<Creation>{subCategory(10, u"noirs"_s)} << QStringList{refreshed, noirsCreated}
+        << QStringList{u"+souscategorie:1010|noirs|10|10"_s};
     QTest::newRow("three-digit category: 10511 number 11")
         << u"INSERT INTO categories VALUES (105, 'CONTES'); INSERT INTO souscategorie VALUES (10510, 'fées', 10, 105);"_s
         << QList<Creation>{subCategory(105, u"ogres"_s)}
         << QStringList{refreshed,
                        u"Ovidal Tesk:info|ogres fait désormais parti des sous-catégories de la categoire dont la ref est 105"_s}
         << QStringList{u"+souscategorie:10511|ogres|11|105"_s};
-    QTest::newRow("name of an older category: first sub-category goes to the lowest idc")
+    QTest::newRow("name of an older category: the new category gets its own first sub-category")
         << u"INSERT INTO categories VALUES (10, 'ROMANS'); INSERT INTO souscategorie VALUES (1011, 'noirs', 11, 10);"
            "INSERT INTO categories VALUES (11, 'POLARS'); INSERT INTO souscategorie VALUES (1110, 'durs', 10, 11);"_s
         << QList<Creation>{category(u"ROMANS"_s, u"policiers"_s)} << QStringList{refreshed, romansCreated}
-        << QStringList{u"+categories:12|ROMANS"_s, u"+souscategorie:1010|policiers|10|10"_s};
-    QTest::newRow("name of an older category holding 1010: nothing left behind")
-        << romans << QList<Creation>{category(u"ROMANS"_s, u"policiers"_s)} << QStringList{subCategoryFailed}
-        << QStringList{};
+        << QStringList{u"+categories:12|ROMANS"_s, u"+souscategorie:1210|policiers|10|12"_s};
+    QTest::newRow("name of an older category holding 1010: accepted, the older one untouched")
+        << romans << QList<Creation>{category(u"ROMANS"_s, u"policiers"_s)} << QStringList{refreshed, romansCreated}
+        << QStringList{u"+categories:11|ROMANS"_s, u"+souscategorie:1110|policiers|10|11"_s};
+    QTest::newRow("same name twice in a row: two categories, each with its sub-category")
+        << QString() << QList<Creation>{category(u"ROMANS"_s, u"policiers"_s), category(u"ROMANS"_s, u"policiers"_s)}
+        << QStringList{refreshed, romansCreated, refreshed, romansCreated}
+        << QStringList{u"+categories:10|ROMANS"_s, u"+categories:11|ROMANS"_s,
+                       u"+souscategorie:1010|policiers|10|10"_s, u"+souscategorie:1110|policiers|10|11"_s};
     QTest::newRow("category insert fails")
         << refuse(u"INSERT"_s, u"categories"_s) << QList<Creation>{category(u"ROMANS"_s, u"policiers"_s)}
         << QStringList{categoryFailed} << QStringList{};

@@ -1,3 +1,4 @@
+#include "catalogue/EntryRecords.h"
 #include "catalogue/EntrySave.h"
 #include "store/CatalogueBase.h"
 #include "support/ScriptedDialogs.h"
@@ -186,6 +187,8 @@ private Q_SLOTS:
     void updatedPublisherNumbers();
     void confirmations_data();
     void confirmations();
+    void reloadedEntrySavesAgainUnchanged_data();
+    void reloadedEntrySavesAgainUnchanged();
     void pictures_data();
     void pictures();
     void ranks_data();
@@ -653,6 +656,61 @@ void TestEntrySave::confirmations()
     QCOMPARE(rows(fixture.path, "SELECT auteur, coauteur, edition FROM livres"), book);
 }
 
+void TestEntrySave::reloadedEntrySavesAgainUnchanged_data()
+{
+    QTest::addColumn<QString>("year");       // livres.sortie as an SQL literal
+    QTest::addColumn<QString>("foundation"); // editeur.annefondation as an SQL literal
+    QTest::addColumn<QString>("yearField");
+    QTest::addColumn<QString>("foundationField");
+    QTest::addColumn<QString>("stored"); // typeof and value of sortie, then of annefondation, after the save
+
+    QTest::newRow("years stored as 0 load as empty fields")
+        << u"0"_s << u"0"_s << QString() << QString() << u"text||text|"_s;
+    QTest::newRow("empty texts") << u"''"_s << u"''"_s << QString() << QString() << u"text||text|"_s;
+    QTest::newRow("real years") << u"1885"_s << u"1911"_s << u"1885"_s << u"1911"_s << u"integer|1885|integer|1911"_s;
+    QTest::newRow("a year ending in 0 is a year") << u"1880"_s << u"1900"_s << u"1880"_s << u"1900"_s
+                                                  << u"integer|1880|integer|1900"_s;
+}
+
+void TestEntrySave::reloadedEntrySavesAgainUnchanged()
+{
+    QFETCH(QString, year);
+    QFETCH(QString, foundation);
+    QFETCH(QString, yearField);
+    QFETCH(QString, foundationField);
+    QFETCH(QString, stored);
+    Fixture fixture(hugoAtGallimard + u"UPDATE editeur SET annefondation = %1 WHERE id = 3;"
+                                      "INSERT INTO livres (titre, auteur, edition, sortie, id, image, rangement,"
+                                      " categorie, souscategorie, classement, coauteur)"
+                                      " VALUES ('GERMINAL', 7, 3, %2, 5, '0', 1, 10, 1010, 1, 0);"_s
+                                          .arg(foundation, year)
+                                          .toStdString());
+    const std::optional<BookRecord> book = EntryRecords::book(fixture.base, 5);
+    const std::optional<PersonForm> author = EntryRecords::person(fixture.base, 7);
+    const std::optional<PublisherEntry> publisher = EntryRecords::publisher(fixture.base, 3);
+    QVERIFY(book && author && publisher);
+    QCOMPARE(book->year, yearField);
+    QCOMPARE(publisher->foundationYear, foundationField);
+    EntryForm form;
+    form.title = book->title;
+    form.year = book->year;
+    form.storageId = book->storageId;
+    form.categoryId = book->categoryId;
+    form.subCategoryId = book->subCategoryId;
+    form.bookId = QString::number(book->id);
+    form.author = *author;
+    form.publisher = *publisher;
+
+    const SaveOutcome outcome = fixture.entrySave.save(form);
+
+    QVERIFY(outcome.saved);
+    QCOMPARE(fixture.dialogs.messages(), QStringList());
+    VERIFY_SCRIPT(fixture.dialogs);
+    QCOMPARE(rows(fixture.path, "SELECT typeof(sortie), sortie, typeof(annefondation), annefondation"
+                                " FROM livres JOIN editeur ON editeur.id = livres.edition"),
+             QStringList{stored});
+}
+
 void TestEntrySave::pictures_data()
 {
     QTest::addColumn<QByteArray>("cover");
@@ -749,6 +807,35 @@ void TestEntrySave::failingStatementRollsBack_data()
     QTest::newRow("author update undone")
         << FormEdit([](EntryForm& form) { form.author.biography = u"Romancier"_s; }) << QList<bool>{true}
         << QStringList{authorQuestion(asAuthor, u"- Sa Biographie\r"_s), failure + u"refus"_s}
+        << QStringList{u"7|Hugo|Victor|Poète"_s};
+    QTest::newRow("author deleted meanwhile: not asked, reported")
+        << FormEdit([](EntryForm& form) {
+               form.author.id = u"99"_s;
+               form.author.biography = u"Romancier"_s;
+           })
+        << QList<bool>{} << QStringList{failure + u"l'auteur 99 n'existe plus dans la base"_s}
+        << QStringList{u"7|Hugo|Victor|Poète"_s};
+    QTest::newRow("co-author deleted meanwhile: author update undone")
+        << FormEdit([](EntryForm& form) {
+               form.author.biography = u"Romancier"_s;
+               form.coAuthor = person({u"Maquet"_s, u"Auguste"_s});
+               form.coAuthor.id = u"98"_s;
+           })
+        << QList<bool>{true}
+        << QStringList{authorQuestion(asAuthor, u"- Sa Biographie\r"_s),
+                       failure + u"le co-auteur 98 n'existe plus dans la base"_s}
+        << QStringList{u"7|Hugo|Victor|Poète"_s};
+    QTest::newRow("publisher deleted meanwhile")
+        << FormEdit([](EntryForm& form) { form.publisher.id = u"97"_s; }) << QList<bool>{}
+        << QStringList{failure + u"l'éditeur 97 n'existe plus dans la base"_s} << QStringList{u"7|Hugo|Victor|Poète"_s};
+    QTest::newRow("book deleted meanwhile: the update finds no row")
+        << FormEdit([](EntryForm& form) {
+               form.bookId = u"42"_s;
+               form.author.biography = u"Romancier"_s;
+           })
+        << QList<bool>{true}
+        << QStringList{authorQuestion(asAuthor, u"- Sa Biographie\r"_s),
+                       failure + u"le livre 42 n'existe plus dans la base"_s}
         << QStringList{u"7|Hugo|Victor|Poète"_s};
 }
 

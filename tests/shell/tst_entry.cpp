@@ -33,6 +33,76 @@ QByteArray pngBytes(int width, int height)
     return bytes;
 }
 
+QByteArray bmpBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG whose header declares width x height pixels, without its pixel data.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    QByteArray chunk("IHDR");
+    for (const quint32 side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk += char((side >> shift) & 0xFF);
+    chunk += QByteArray("\x08\x02\x00\x00\x00", 5);
+    QByteArray bytes("\x89PNG\r\n\x1a\n\x00\x00\x00\x0d", 12);
+    bytes += chunk;
+    const quint32 crc = crc32(chunk);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes += char((crc >> shift) & 0xFF);
+    return bytes;
+}
+
+// typeof and hex of a stored image column as the save writes it: the text 0 when there is no picture.
+QString storedForm(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("text|30");
+    return QStringLiteral("blob|") + QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+QString storedImage(const QString& path, const std::string& table, qint64 id)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, "SELECT typeof(image), hex(image) FROM " + table + " WHERE id=?");
+    query.bind(1, static_cast<int64_t>(id));
+    if (!query.executeStep())
+        return QStringLiteral("<no row>");
+    return QString::fromUtf8(query.getColumn(0).getText()) + QLatin1Char('|') +
+           QString::fromUtf8(query.getColumn(1).getText());
+}
+
+// Stores bytes in the image column of the row, or the text 0 when they are empty.
+void storeImage(const QString& path, const std::string& table, qint64 id, const QByteArray& bytes)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Statement update(db, "UPDATE " + table + " SET image=? WHERE id=?");
+    if (bytes.isEmpty())
+        update.bind(1, "0");
+    else
+        update.bind(1, bytes.constData(), static_cast<int>(bytes.size()));
+    update.bind(2, static_cast<int64_t>(id));
+    update.exec();
+}
+
 struct Fixture
 {
     TestCatalogue catalogue;
@@ -107,6 +177,13 @@ private Q_SLOTS:
     void savingANewBook();
     void savingWithErrorsKeepsTheWindowOpen();
     void failingSaveKeepsTheWindowOpen();
+    void recordDeletedMeanwhileKeepsTheWindowOpen_data();
+    void recordDeletedMeanwhileKeepsTheWindowOpen();
+    void picturesStayWithTheirRecord_data();
+    void picturesStayWithTheirRecord();
+    void cancelWithoutSelectionKeepsTheTabs();
+    void fixedSizeOfTheMainWindow_data();
+    void fixedSizeOfTheMainWindow();
     void closeBoxEndsTheProgram();
 };
 
@@ -331,6 +408,145 @@ void TestEntry::failingSaveKeepsTheWindowOpen()
     QCOMPARE(e.titleField->text(), QStringLiteral("CANDIDE"));
     QCOMPARE(TestCatalogue::count(f.path, "SELECT count(*) FROM auteur WHERE nom='Voltaire'"), 0);
     QCOMPARE(TestCatalogue::count(f.path, "SELECT count(*) FROM editeur WHERE nomediteur='Cramer'"), 0);
+}
+
+void TestEntry::recordDeletedMeanwhileKeepsTheWindowOpen_data()
+{
+    QTest::addColumn<QString>("deletion");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("book") << "DELETE FROM livres WHERE id=2" << "le livre 2 n'existe plus dans la base";
+    QTest::newRow("author") << "DELETE FROM auteur WHERE id=2" << "l'auteur 2 n'existe plus dans la base";
+    QTest::newRow("co-author") << "DELETE FROM auteur WHERE id=3" << "le co-auteur 3 n'existe plus dans la base";
+    QTest::newRow("publisher") << "DELETE FROM editeur WHERE id=2"
+                               << QString::fromUtf8("l'éditeur 2 n'existe plus dans la base");
+}
+
+void TestEntry::recordDeletedMeanwhileKeepsTheWindowOpen()
+{
+    QFETCH(QString, deletion);
+    QFETCH(QString, reason);
+    Fixture f;
+    f.selectBook(2);
+    QTest::mouseClick(f.w->editButton, Qt::LeftButton);
+    // Another program deletes the row while the window is open.
+    TestCatalogue::run(f.path, {deletion.toStdString()});
+    QTest::mouseClick(f.e->saveButton, Qt::LeftButton);
+    VERIFY_SCRIPT(f.dialogs);
+    QCOMPARE(f.dialogs.messages(),
+             QStringList{QString::fromUtf8("OVidal tesk:Info|L'enregistrement a échoué, rien n'a été enregistré: ") +
+                         reason});
+    QVERIFY(f.e->isVisible());
+    QVERIFY(!f.w->isVisible());
+    QCOMPARE(f.e->titleField->text(), QStringLiteral("GERMINAL"));
+    QCOMPARE(TestCatalogue::count(f.path, "SELECT count(*) FROM livres WHERE classement=12"),
+             deletion.contains(QStringLiteral("livres")) ? 0 : 1);
+}
+
+void TestEntry::picturesStayWithTheirRecord_data()
+{
+    QTest::addColumn<QByteArray>("cover");   // stored on book 2
+    QTest::addColumn<QByteArray>("zola");    // portrait of author 2, the book's author
+    QTest::addColumn<QByteArray>("zweig");   // portrait of author 4
+    QTest::addColumn<bool>("pickZweig");     // Zweig picked in the Auteur tab before the save
+    QTest::addColumn<int>("coverPicture");   // built-in picture the cover view shows, 0 for the stored one
+    QTest::addColumn<int>("portraitPicture"); // same for the Auteur tab's portrait view before the save
+
+    const QByteArray png = pngBytes(40, 50);
+    const QByteArray otherPng = pngBytes(30, 30);
+    const QByteArray none;
+    QTest::newRow("portrait of A never goes to B without one")
+        << png << png << none << true << 0 << 4;
+    QTest::newRow("B keeps its own portrait") << png << png << otherPng << true << 0 << 0;
+    QTest::newRow("B's undecodable portrait kept") << png << png << bmpBytes() << true << 0 << 4;
+    QTest::newRow("undecodable cover and portrait kept by an unchanged save")
+        << bmpBytes() << QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 13) << none << false << 3 << 4;
+    QTest::newRow("damaged PNG kept") << QByteArray("\x89PNG\r\n\x1a\nabime", 13) << png << none << false << 3
+                                      << 0;
+    QTest::newRow("picture above the decode limit kept (8200 x 8200)")
+        << pngHeader(8200, 8200) << pngHeader(8200, 8200) << none << false << 3 << 4;
+}
+
+void TestEntry::picturesStayWithTheirRecord()
+{
+    QFETCH(QByteArray, cover);
+    QFETCH(QByteArray, zola);
+    QFETCH(QByteArray, zweig);
+    QFETCH(bool, pickZweig);
+    QFETCH(int, coverPicture);
+    QFETCH(int, portraitPicture);
+    Fixture f;
+    storeImage(f.path, "livres", 2, cover);
+    storeImage(f.path, "auteur", 2, zola);
+    storeImage(f.path, "auteur", 4, zweig);
+    f.selectBook(2);
+    QTest::mouseClick(f.w->editButton, Qt::LeftButton);
+    EntryWindow& e = *f.e;
+    QCOMPARE(e.pendingCover, cover);
+    QCOMPARE(e.author.pendingImage, zola);
+    AuthorForm& a = e.author;
+    if (pickZweig) {
+        a.name->clear();
+        QTest::keyClicks(a.name, QStringLiteral("Zw"));
+        a.list->selectionModel()->setCurrentIndex(a.model->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(a.idLabel->text(), QStringLiteral("4"));
+        QCOMPARE(a.pendingImage, zweig);
+    }
+    QCOMPARE(e.coverView->property("picture").toInt(), coverPicture);
+    QCOMPARE(a.portraitView->property("picture").toInt(), portraitPicture);
+
+    QTest::mouseClick(e.saveButton, Qt::LeftButton);
+
+    VERIFY_SCRIPT(f.dialogs);
+    QCOMPARE(f.dialogs.messages(), QStringList());
+    QVERIFY(!e.isVisible());
+    QCOMPARE(storedImage(f.path, "livres", 2), storedForm(cover));
+    QCOMPARE(storedImage(f.path, "auteur", 2), storedForm(zola));
+    QCOMPARE(storedImage(f.path, "auteur", 4), storedForm(zweig));
+    QCOMPARE(TestCatalogue::count(f.path, "SELECT auteur FROM livres WHERE id=2"), pickZweig ? 4 : 2);
+}
+
+void TestEntry::cancelWithoutSelectionKeepsTheTabs()
+{
+    Fixture f;
+    // Book 2 shown from a secondary list: the book list has no selection.
+    f.app.browser().showBook(2);
+    QCOMPARE(f.w->selectedBookId(), 0);
+    const QString author = f.w->authorNameLabel->text();
+    const int authorBooks = f.w->authorBooksList->model()->rowCount();
+    QVERIFY(!author.isEmpty());
+    QTest::mouseClick(f.w->newEntryButton, Qt::LeftButton);
+    QTest::mouseClick(f.e->cancelButton, Qt::LeftButton);
+    QVERIFY(f.w->isVisible());
+    QCOMPARE(f.w->bookTitleLabel->text(), QStringLiteral("GERMINAL"));
+    QCOMPARE(f.w->authorNameLabel->text(), author);
+    QCOMPARE(f.w->authorBooksList->model()->rowCount(), authorBooks);
+    QCOMPARE(f.app.browser().shownBook().id, 2);
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestEntry::fixedSizeOfTheMainWindow_data()
+{
+    QTest::addColumn<QSize>("first");
+    QTest::addColumn<QSize>("second"); // the main window's size at the next opening
+    QTest::newRow("base size, then enlarged") << QSize(810, 675) << QSize(1086, 905);
+    QTest::newRow("enlarged, then odd size") << QSize(1086, 905) << QSize(900, 700);
+}
+
+void TestEntry::fixedSizeOfTheMainWindow()
+{
+    QFETCH(QSize, first);
+    QFETCH(QSize, second);
+    Fixture f;
+    for (const QSize& size : {first, second}) {
+        f.w->resize(size);
+        QTest::mouseClick(f.w->newEntryButton, Qt::LeftButton);
+        QCOMPARE(f.e->size(), size);
+        // No sizing border: the window manager cannot resize it.
+        QCOMPARE(f.e->minimumSize(), size);
+        QCOMPARE(f.e->maximumSize(), size);
+        QTest::mouseClick(f.e->cancelButton, Qt::LeftButton);
+        QCOMPARE(f.w->size(), size);
+    }
 }
 
 void TestEntry::closeBoxEndsTheProgram()

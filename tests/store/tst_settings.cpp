@@ -5,6 +5,47 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Runs Settings::write in a child process as a user bound by file permissions (nobody when the tests run as
+// root), with a file size limit when sizeLimit is not negative. The child's exit code: 0 written, 1 refused.
+int writeInChild(const QString& path, const QString& basePath, const QString& basesFolder, rlim_t sizeLimit)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        if (sizeLimit != RLIM_INFINITY) {
+            // Beyond the limit a write fails with EFBIG, as on a full disk, instead of ending the process.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{sizeLimit, sizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(4);
+        }
+        Settings settings(path);
+        settings.basePath = basePath;
+        settings.basesFolder = basesFolder;
+        _exit(settings.write() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
 
 class TestSettings : public QObject
 {
@@ -14,8 +55,13 @@ private Q_SLOTS:
     void read();
     void missingFileIsCreatedEmpty();
     void writeGivesTwoWindows1252Lines();
+    void writeEncoding_data();
+    void writeEncoding();
     void writeReplacesLongerText();
     void unwritableLocation();
+    void writeFailuresKeepThePreviousFile_data();
+    void writeFailuresKeepThePreviousFile();
+    void readOnlyFileIsRead();
     void listBases();
     void plainFileNames_data();
     void plainFileNames();
@@ -37,6 +83,11 @@ void TestSettings::read_data()
     QTest::newRow("Windows-1252 accents") << QByteArray("/home/h\xe9l\xe8ne/biblioth\xe8que.ovd\r\n/home/\x9c/\r\n")
                                           << QString::fromUtf8("/home/hélène/bibliothèque.ovd")
                                           << QString::fromUtf8("/home/œ/");
+    QTest::newRow("UTF-8 after its byte-order mark")
+        << QByteArray("\xEF\xBB\xBF/home/\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD/livres.ovd\r\n/home/\xC3\xA9t\xC3\xA9/\r\n")
+        << QString::fromUtf8("/home/иван/livres.ovd") << QString::fromUtf8("/home/été/");
+    QTest::newRow("UTF-8 bytes without the mark read as Windows-1252")
+        << QByteArray("/home/\xC3\xA9t\xC3\xA9.ovd\r\n") << QString::fromUtf8("/home/Ã©tÃ©.ovd") << "";
 }
 
 void TestSettings::read()
@@ -90,6 +141,45 @@ void TestSettings::writeGivesTwoWindows1252Lines()
     QCOMPARE(again.basesFolder, settings.basesFolder);
 }
 
+void TestSettings::writeEncoding_data()
+{
+    QTest::addColumn<QString>("basePath");
+    QTest::addColumn<QString>("basesFolder");
+    QTest::addColumn<bool>("windows1252");
+
+    QTest::newRow("French and the euro sign") << QString::fromUtf8("/home/zoé/€uros/livres.ovd")
+                                              << QString::fromUtf8("/home/zoé/") << true;
+    QTest::newRow("Cyrillic") << QString::fromUtf8("/home/иван/книги.ovd") << QString::fromUtf8("/home/иван/")
+                              << false;
+    QTest::newRow("Greek") << QString::fromUtf8("/home/νίκος/βιβλία.ovd") << QString() << false;
+    QTest::newRow("Polish") << QString::fromUtf8("/home/łukasz/Łódź.ovd") << QString::fromUtf8("/home/łukasz/")
+                            << false;
+    QTest::newRow("Japanese in the bases folder only")
+        << QStringLiteral("/home/ken/livres.ovd") << QString::fromUtf8("/home/ken/本棚/") << false;
+    QTest::newRow("outside the basic plane") << QString::fromUtf8("/home/𝄞/livres.ovd") << QString() << false;
+}
+
+void TestSettings::writeEncoding()
+{
+    QFETCH(QString, basePath);
+    QFETCH(QString, basesFolder);
+    QFETCH(bool, windows1252);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.txt"));
+    Settings settings(path);
+    settings.basePath = basePath;
+    settings.basesFolder = basesFolder;
+    QVERIFY(settings.write());
+
+    const QString lines = basePath + QStringLiteral("\r\n") + basesFolder + QStringLiteral("\r\n");
+    QStringEncoder windows("windows-1252");
+    QCOMPARE(contentOf(path), windows1252 ? QByteArray(windows(lines)) : QByteArray("\xEF\xBB\xBF") + lines.toUtf8());
+    Settings again(path);
+    QVERIFY(again.read());
+    QCOMPARE(again.basePath, basePath);
+    QCOMPARE(again.basesFolder, basesFolder);
+}
+
 void TestSettings::writeReplacesLongerText()
 {
     QTemporaryDir dir;
@@ -113,6 +203,72 @@ void TestSettings::unwritableLocation()
     QVERIFY(!settings.read());
     QCOMPARE(settings.basePath, QStringLiteral("kept"));
     QVERIFY(!settings.write());
+}
+
+void TestSettings::writeFailuresKeepThePreviousFile_data()
+{
+    QTest::addColumn<int>("fileMode"); // -1: no file
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<qint64>("sizeLimit"); // -1: none
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("full disk") << 0666 << 0777 << qint64(16) << false;
+    QTest::newRow("full disk, folder not writable") << 0666 << 0555 << qint64(16) << false;
+    QTest::newRow("read-only file") << 0444 << 0777 << qint64(-1) << false;
+    QTest::newRow("folder not writable, file writable: written in place") << 0666 << 0555 << qint64(-1) << true;
+    QTest::newRow("folder not writable, no file") << -1 << 0555 << qint64(-1) << false;
+    QTest::newRow("plain case") << 0666 << 0777 << qint64(-1) << true;
+}
+
+void TestSettings::writeFailuresKeepThePreviousFile()
+{
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    QFETCH(qint64, sizeLimit);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+    const QString folder = dir.filePath(QStringLiteral("conf"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/config.txt");
+    const QByteArray previous("/home/zo\xe9/ancienne.ovd\r\n/home/zo\xe9/\r\n");
+    if (fileMode >= 0) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(previous);
+        file.close();
+        QCOMPARE(chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
+    }
+    QCOMPARE(chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+
+    const QString basePath = QString::fromUtf8("/home/zoé/une base bien plus longue que la précédente.ovd");
+    const int result =
+        writeInChild(path, basePath, QString(), sizeLimit < 0 ? RLIM_INFINITY : rlim_t(sizeLimit));
+
+    QCOMPARE(chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    QCOMPARE(result, written ? 0 : 1);
+    if (written)
+        QCOMPARE(contentOf(path), QStringEncoder("windows-1252")(basePath + QStringLiteral("\r\n\r\n")));
+    else
+        QCOMPARE(contentOf(path), fileMode >= 0 ? previous : QByteArray("<missing>"));
+    // No temporary file is left behind.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), fileMode >= 0 || written ? 1 : 0);
+}
+
+void TestSettings::readOnlyFileIsRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("/b/livres.ovd\r\n/b/\r\n");
+    file.close();
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+    Settings settings(path);
+    QVERIFY(settings.read());
+    QCOMPARE(settings.basePath, QStringLiteral("/b/livres.ovd"));
+    QCOMPARE(settings.basesFolder, QStringLiteral("/b/"));
 }
 
 void TestSettings::listBases()
