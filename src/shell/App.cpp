@@ -1,5 +1,7 @@
 #include "shell/App.h"
 
+#include "documents/DocumentFolder.h"
+#include "documents/PrintController.h"
 #include "documents/PrintWindow.h"
 #include "loans/LoanWindow.h"
 #include "shell/Browser.h"
@@ -54,6 +56,8 @@ void App::buildWindows()
     m_entryController =
         std::make_unique<EntryController>(*m_main, *m_entry, m_base, m_queries, *m_browser, m_dialogs, m_clock);
     m_entryController->reopenBase = [this] { reopenBase(); };
+    m_printController =
+        std::make_unique<PrintController>(*m_main, *m_print, m_base, m_dialogs, DocumentFolder::current());
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();
@@ -183,4 +187,5 @@ void App::connectEntryWindow()
 void App::connectPrintWindow()
 {
     connect(m_print.get(), &PrintWindow::closeRequested, this, &App::endProgram);
+    connect(m_main->printButton, &QPushButton::clicked, m_printController.get(), &PrintController::open);
 }

@@ -20,6 +20,7 @@ class PrintWindow;
 // The program's state and windows, and the connections from every control to its operation.
 class Browser;
 class EntryController;
+class PrintController;
 class QListWidget;
 
 class App : public QObject
@@ -44,6 +45,7 @@ public:
     LoanWindow& loanWindow() { return *m_loan; }
     Browser& browser() { return *m_browser; }
     EntryController& entryController() { return *m_entryController; }
+    PrintController& printController() { return *m_printController; }
     CatalogueQueries& queries() { return m_queries; }
 
     // Base path label, bases folder label, base name line and version line.
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<LoanWindow> m_loan;
     std::unique_ptr<Browser> m_browser;
     std::unique_ptr<EntryController> m_entryController;
+    std::unique_ptr<PrintController> m_printController;
     bool m_ended = false;
     bool m_fillingBasesList = false;
 };
