@@ -209,7 +209,9 @@ bool PrintController::generate(const QString& templatePath)
     }
     // A file address that encodes every special character of the path (a space as "%20").
     const QUrl address = QUrl::fromLocalFile(path);
-    if (m_print.webView->source() == address)
+    if (document.isEmpty())
+        m_print.webView->clear(); // the view refuses to load an empty file and would keep the former document
+    else if (m_print.webView->source() == address)
         m_print.webView->reload();
     else
         m_print.webView->setSource(address);
