@@ -8,7 +8,7 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-image-formats-plugins
     libsqlitecpp-dev libsqlite3-dev libopenjp2-7-dev libstb-dev
-    libx11-dev libxtst-dev xvfb xauth python3 tzdata
+    libx11-dev libxtst-dev xvfb xauth python3 tzdata poppler-utils
 )
 
 missing=()

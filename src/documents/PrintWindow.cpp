@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTextBrowser>
 #include <QTreeView>
 
@@ -17,9 +16,11 @@ namespace {
 
 const int toggleIconSide = 120;
 
-QPushButton* dataSetToggle(QWidget* parent, const char* name, const QRect& geometry, int picture)
+QPushButton* dataSetToggle(QWidget* parent, const char* name, const QRect& geometry, int picture, const QString& what)
 {
     auto* toggle = ui::imageButton(parent, name, geometry, picture);
+    toggle->setToolTip(what);
+    toggle->setAccessibleName(what);
     toggle->setIconSize(QSize(toggleIconSide, toggleIconSide));
     toggle->setCheckable(true);
     return toggle;
@@ -39,10 +40,12 @@ PrintWindow::PrintWindow(QWidget* parent)
     largeLogo = ui::pictureView(this, "largeLogo", QRect(0, 0, 350, 140), 24);
     largeLogo->hide();
 
-    booksToggle = dataSetToggle(this, "booksToggle", QRect(250, 10, 128, 128), 26);
-    authorsToggle = dataSetToggle(this, "authorsToggle", QRect(390, 10, 128, 128), 27);
-    publishersToggle = dataSetToggle(this, "publishersToggle", QRect(530, 10, 128, 128), 33);
-    categoriesToggle = dataSetToggle(this, "categoriesToggle", QRect(670, 10, 128, 128), 34);
+    booksToggle = dataSetToggle(this, "booksToggle", QRect(250, 10, 128, 128), 26, QStringLiteral("Livres"));
+    authorsToggle = dataSetToggle(this, "authorsToggle", QRect(390, 10, 128, 128), 27, QStringLiteral("Auteurs"));
+    publishersToggle =
+        dataSetToggle(this, "publishersToggle", QRect(530, 10, 128, 128), 33, QStringLiteral("Editeurs"));
+    categoriesToggle =
+        dataSetToggle(this, "categoriesToggle", QRect(670, 10, 128, 128), 34, QStringLiteral("Catégories"));
 
     listKindToggle =
         ui::button(this, "listKindToggle", QRect(180, 160, 210, 50), QStringLiteral("le doc est une Liste"));
@@ -68,8 +71,8 @@ PrintWindow::PrintWindow(QWidget* parent)
     selectionList->setItemsExpandable(false);
     selectionList->setUniformRowHeights(true);
     selectionList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    selectionItems = new QStandardItemModel(0, 1, selectionList);
-    selectionItems->setHorizontalHeaderLabels({QStringLiteral("Column 1")});
+    selectionItems = new SelectionModel(selectionList);
+    selectionItems->setHeaders({QStringLiteral("Column 1")});
     selectionList->setModel(selectionItems);
     selectionList->header()->setStretchLastSection(false);
     selectionList->setColumnWidth(0, 100);

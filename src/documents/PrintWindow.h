@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/SelectionModel.h"
+
 #include <QWidget>
 #include <array>
 
@@ -9,7 +11,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QStandardItemModel;
 class QTextBrowser;
 class QTreeView;
 
@@ -38,7 +39,7 @@ public:
     QLineEdit* searchField = nullptr;
     // Records of the active data set, one checkable row each, in selectionItems.
     QTreeView* selectionList = nullptr;
-    QStandardItemModel* selectionItems = nullptr;
+    SelectionModel* selectionItems = nullptr;
     QLabel* placeholderLabel = nullptr;
     // Placeholders of the active data set; always disabled.
     QListWidget* placeholderList = nullptr;

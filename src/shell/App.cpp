@@ -1,5 +1,7 @@
 #include "shell/App.h"
 
+#include "documents/DocumentFolder.h"
+#include "documents/PrintController.h"
 #include "documents/PrintWindow.h"
 #include "loans/LoanController.h"
 #include "loans/LoanWindow.h"
@@ -86,6 +88,8 @@ void App::buildWindows()
     };
     m_loanController->showBook = [this](qint64 id) { m_browser->showBook(id); };
     m_loanController->goToBook = [this](qint64 id) { m_browser->goToBook(id); };
+    m_printController =
+        std::make_unique<PrintController>(*m_main, *m_print, m_base, m_dialogs, DocumentFolder::current());
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();
@@ -217,4 +221,5 @@ void App::connectEntryWindow()
 void App::connectPrintWindow()
 {
     connect(m_print.get(), &PrintWindow::closeRequested, this, &App::endProgram);
+    connect(m_main->printButton, &QPushButton::clicked, m_printController.get(), &PrintController::open);
 }

@@ -21,6 +21,7 @@ class PrintWindow;
 class Browser;
 class EntryController;
 class LoanController;
+class PrintController;
 class QListWidget;
 
 class App : public QObject
@@ -46,6 +47,7 @@ public:
     Browser& browser() { return *m_browser; }
     EntryController& entryController() { return *m_entryController; }
     LoanController& loanController() { return *m_loanController; }
+    PrintController& printController() { return *m_printController; }
     CatalogueQueries& queries() { return m_queries; }
 
     // Base path label, bases folder label, base name line and version line.
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<Browser> m_browser;
     std::unique_ptr<EntryController> m_entryController;
     std::unique_ptr<LoanController> m_loanController;
+    std::unique_ptr<PrintController> m_printController;
     bool m_ended = false;
     bool m_fillingBasesList = false;
 };

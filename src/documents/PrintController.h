@@ -1,0 +1,73 @@
+#pragma once
+
+#include "documents/DataSet.h"
+#include "documents/DocumentKind.h"
+
+#include <QObject>
+#include <QString>
+
+class CatalogueBase;
+class Dialogs;
+class PrintWindow;
+class QWidget;
+class SelectionModel;
+
+// The print window's operations: data sets and their search, ticks, the document kind, choosing a template,
+// generating "impprov.html" into the web view, the default prints, the print preview, opening and cancelling.
+class PrintController : public QObject
+{
+    Q_OBJECT
+public:
+    // main is the window the print window takes the place of. Documents are written into folder.
+    PrintController(QWidget& main, PrintWindow& print, CatalogueBase& base, Dialogs& dialogs, QString folder);
+
+    static QString generatedFileName() { return QStringLiteral("impprov.html"); }
+    QString folder() const { return m_folder; }
+    QString generatedPath() const;
+
+    DataSet dataSet() const { return m_dataSet; }
+    DocumentKind kind() const { return m_kind; }
+    // Full path of the chosen template; empty when none is chosen.
+    QString chosenTemplate() const { return m_chosen; }
+    SelectionModel& selection() { return *m_selection; }
+
+    // Shown in place of the main window, on the books.
+    void open();
+    // Back to the main window: view emptied, generated document removed, books again.
+    void cancel();
+
+    void switchDataSet(DataSet set);
+    void refillSelection(const QString& searchText);
+    void setKind(DocumentKind kind);
+    void tickAll(bool ticked);
+    void chooseTemplate();
+    // "imprimer un doc": the preview of the chosen template's document.
+    void printChosen();
+    // "imprimer liste" and "imprimer fiche".
+    void printDefault(DocumentKind kind);
+
+    // Builds "impprov.html" from the template and the ticked entries and loads it into the web view; false (after
+    // a message) when the template cannot be read or the document cannot be written.
+    bool generate(const QString& templatePath);
+    // The print preview of the loaded document, through Dialogs::exec.
+    void printPreview();
+    void removeGeneratedDocument();
+
+private:
+    void connectWindow();
+    void regenerateIfChosen();
+    void showCurrentDocument(const QString& text);
+    void clearChosen();
+
+    QWidget& m_main;
+    PrintWindow& m_print;
+    CatalogueBase& m_base;
+    Dialogs& m_dialogs;
+    QString m_folder;
+    SelectionModel* m_selection;
+    DataSet m_dataSet = DataSet::Books;
+    DocumentKind m_kind = DocumentKind::Card;
+    QString m_chosen;
+    // False when the last generation failed: the view then holds no valid document.
+    bool m_documentReady = false;
+};

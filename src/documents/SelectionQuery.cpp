@@ -1,0 +1,30 @@
+#include "documents/SelectionQuery.h"
+
+#include "store/Sql.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace SelectionQuery {
+
+Result run(SQLite::Database* db, DataSet set, const QString& searchColumn, const QString& searchText)
+{
+    const int columns = static_cast<int>(DataSets::columns(set).size());
+    if (!db)
+        return {SelectionRows(columns), QStringLiteral("Aucune base n'est ouverte: la liste ne peut pas être lue.")};
+    try {
+        SQLite::Statement query(*db, DataSets::statement(set, searchColumn));
+        query.bind(1, DataSets::pattern(searchText));
+        SelectionRows rows(columns);
+        while (query.executeStep()) {
+            for (int column = 0; column < columns; ++column)
+                rows.appendCell(sql::utf8View(query, column));
+        }
+        return {std::move(rows), {}};
+    } catch (const std::exception& e) {
+        return {SelectionRows(columns),
+                QStringLiteral("La liste n'a pas pu être lue dans la base: %1").arg(QString::fromUtf8(e.what()))};
+    }
+}
+
+} // namespace SelectionQuery

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "documents/DataSet.h"
+#include "documents/SelectionRows.h"
+
+namespace SQLite {
+class Database;
+}
+
+// Runs a data set's statement with its search filter: every result column as text (SQLite's text form of the
+// value, NULL as empty), rows in the data set's order.
+namespace SelectionQuery {
+
+struct Result {
+    SelectionRows rows;
+    // French message when the statement failed; the rows are then empty.
+    QString error;
+};
+
+// db may be null (no base open).
+Result run(SQLite::Database* db, DataSet set, const QString& searchColumn, const QString& searchText);
+
+} // namespace SelectionQuery

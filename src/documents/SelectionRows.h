@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <string_view>
+#include <vector>
+
+// Rows of a data set kept compactly for 100 000 entries: every cell's UTF-8 text in one buffer, so filling
+// allocates nothing per row. Texts are converted when read.
+class SelectionRows
+{
+public:
+    explicit SelectionRows(int columns = 0) : m_columns(columns) {}
+
+    int columnCount() const { return m_columns; }
+    int rowCount() const { return m_columns == 0 ? 0 : static_cast<int>(m_ends.size() / m_columns); }
+
+    // Cells are appended row after row, columnCount() per row.
+    void appendCell(std::string_view utf8)
+    {
+        m_text.append(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        m_ends.push_back(m_text.size());
+    }
+    void appendRow(std::initializer_list<std::string_view> cells)
+    {
+        for (const std::string_view cell : cells)
+            appendCell(cell);
+    }
+
+    QByteArrayView utf8(int row, int column) const
+    {
+        const size_t cell = static_cast<size_t>(row) * m_columns + column;
+        const qsizetype start = cell == 0 ? 0 : m_ends[cell - 1];
+        return QByteArrayView(m_text.constData() + start, m_ends[cell] - start);
+    }
+    QString text(int row, int column) const { return QString::fromUtf8(utf8(row, column)); }
+    QList<QByteArray> row(int row) const
+    {
+        QList<QByteArray> values;
+        values.reserve(m_columns);
+        for (int column = 0; column < m_columns; ++column)
+            values.append(utf8(row, column).toByteArray());
+        return values;
+    }
+
+private:
+    int m_columns;
+    std::vector<qsizetype> m_ends; // end of each cell's text in m_text
+    QByteArray m_text;
+};
