@@ -84,5 +84,4 @@ private:
     std::unique_ptr<Browser> m_browser;
     std::unique_ptr<EntryController> m_entryController;
     bool m_ended = false;
-    bool m_fillingBasesList = false;
 };
