@@ -81,9 +81,9 @@ void BaseOperations::writeSettings()
 {
     if (!m_settings.write())
         m_dialogs.information(QStringLiteral("ovidal tesk:info"),
-                              QStringLiteral("Le fichier config.txt n'a pas pu être enregistré (disque plein ou fichier "
-                                             "protégé en écriture) : la base en cours et le dossier des bases ne "
-                                             "seront pas retrouvés au prochain démarrage."));
+                              QStringLiteral("Le fichier config.txt n'a pas pu être enregistré (disque plein ou "
+                                             "fichier protégé en écriture) : la base en cours et le dossier des "
+                                             "bases ne seront pas retrouvés au prochain démarrage."));
 }
 
 QList<BaseEntry> BaseOperations::listBases()
