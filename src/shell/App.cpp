@@ -53,6 +53,11 @@ App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath)
         showBaseLabels();
         refreshAllLists();
         refreshLoans();
+        // Nothing of the previous base stays on view.
+        if (m_browser) {
+            m_browser->showBook(0);
+            m_browser->clearSecondaryLists();
+        }
     };
     m_baseOperations.basesListed = [this](const QList<BaseEntry>& entries) { showBasesList(entries); };
     m_baseOperations.basesFolderChanged = [this] { showBaseLabels(); };
@@ -116,7 +121,6 @@ void App::showBasesList(const QList<BaseEntry>& entries)
     if (!m_main)
         return;
     QListWidget* list = m_main->basesList;
-    const QScopedValueRollback filling(m_fillingBasesList, true);
     list->clear();
     for (const BaseEntry& entry : entries) {
         auto* item = new QListWidgetItem(entry.name, list);
@@ -181,10 +185,12 @@ void App::connectMainWindow()
             [&c, w] { c.deleteStorage(selectedEntry(w->storageList)); });
     connect(w->deleteButton, &QPushButton::clicked, this, &App::deleteSelectedBook);
 
-    connect(w->basesList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (item && !m_fillingBasesList)
-            m_baseOperations.switchBase(item->data(baseEntryPathRole).toString());
-    });
+    // Only a click or Enter on an entry switches; the list merely taking the focus does not.
+    const auto selectBase = [this](QListWidgetItem* item) {
+        m_baseOperations.selectInBasesList({item->text(), item->data(baseEntryPathRole).toString()});
+    };
+    connect(w->basesList, &QListWidget::itemClicked, this, selectBase);
+    connect(w->basesList, &QListWidget::itemActivated, this, selectBase);
 }
 
 std::optional<Classification::Selected> App::selectedEntry(const QListWidget* list)

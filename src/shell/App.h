@@ -90,5 +90,4 @@ private:
     std::unique_ptr<LoanController> m_loanController;
     std::unique_ptr<PrintController> m_printController;
     bool m_ended = false;
-    bool m_fillingBasesList = false;
 };

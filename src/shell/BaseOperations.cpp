@@ -16,17 +16,49 @@ BaseOperations::BaseOperations(CatalogueBase& base, Settings& settings, Dialogs&
 {
 }
 
-bool BaseOperations::createBase(const QString& path)
+QString BaseOperations::withBaseExtension(const QString& path)
 {
+    return path.endsWith(extension, Qt::CaseInsensitive) ? path : path + extension;
+}
+
+bool BaseOperations::createBase(const QString& path, OnFailure onFailure)
+{
+    if (refuseExistingFile(path))
+        return false;
     if (!CatalogueBase::create(path)) {
+        // Only a file made by this attempt can be there: an existing one was refused above.
+        QFile::remove(path);
         m_dialogs.information(QStringLiteral("Ovidal tesk:Info"), QStringLiteral("erreur dans la création de la base"));
-        if (endProgram)
+        if (onFailure == OnFailure::EndProgram && endProgram)
             endProgram();
         return false;
     }
+    // The switch writes the settings.
     switchBase(path);
-    m_settings.write();
     listBases();
+    return true;
+}
+
+bool BaseOperations::askForBase(OnFailure onFailure)
+{
+    if (m_dialogs.question(QStringLiteral("Ovidal tesk:Info"),
+                           QStringLiteral(" La base par défaut n a pas été trouvée, voulez vous en créer une?"))) {
+        for (;;) {
+            const QString path = m_dialogs.saveFile(
+                QStringLiteral("Choisissez le nom du fichier de votre nouvelle base"), QStringLiteral("livre"), {});
+            if (path.isEmpty())
+                return false;
+            // A name already taken is asked again.
+            const QString basePath = withBaseExtension(path);
+            if (!refuseExistingFile(basePath))
+                return createBase(basePath, onFailure);
+        }
+    }
+    const QString path =
+        m_dialogs.openFile(QStringLiteral("Choisissez une base existante:"), QStringLiteral("livre.ovd"), QString());
+    if (path.isEmpty())
+        return false;
+    switchBase(path);
     return true;
 }
 
@@ -36,7 +68,22 @@ void BaseOperations::switchBase(const QString& path)
     m_base.open(path);
     if (baseSwitched)
         baseSwitched();
-    m_settings.write();
+    writeSettings();
+}
+
+void BaseOperations::selectInBasesList(const BaseEntry& entry)
+{
+    if (!isCurrentBase(entry.path))
+        switchBase(entry.path);
+}
+
+void BaseOperations::writeSettings()
+{
+    if (!m_settings.write())
+        m_dialogs.information(QStringLiteral("ovidal tesk:info"),
+                              QStringLiteral("Le fichier config.txt n'a pas pu être enregistré (disque plein ou "
+                                             "fichier protégé en écriture) : la base en cours et le dossier des "
+                                             "bases ne seront pas retrouvés au prochain démarrage."));
 }
 
 QList<BaseEntry> BaseOperations::listBases()
@@ -69,7 +116,7 @@ void BaseOperations::changeBasesFolder()
     m_settings.basesFolder = folder;
     if (basesFolderChanged)
         basesFolderChanged();
-    m_settings.write();
+    writeSettings();
     listBases();
 }
 
@@ -83,7 +130,7 @@ void BaseOperations::createWithFileDialog()
                               QStringLiteral("Aucun nom n'a été tapé, impossible de créer une base !"));
         return;
     }
-    createBase(path + extension);
+    createBase(withBaseExtension(path));
 }
 
 void BaseOperations::createInBasesFolder()
@@ -98,7 +145,7 @@ void BaseOperations::createInBasesFolder()
     }
     if (refuseOutsideName(name, QStringLiteral("la création est impossible.")))
         return;
-    createBase(BasesFolder::pathIn(m_settings.basesFolder, name + extension));
+    createBase(BasesFolder::pathIn(m_settings.basesFolder, withBaseExtension(name)));
 }
 
 void BaseOperations::deleteBase(const std::optional<BaseEntry>& selected)
@@ -108,24 +155,35 @@ void BaseOperations::deleteBase(const std::optional<BaseEntry>& selected)
                               QStringLiteral("Aucune base n'est selectionné, la suppression est impossible"));
         return;
     }
-    if (isCurrentBase(selected->path)) {
-        // Unlinking the open file would silently lose every later change.
-        m_dialogs.information(QStringLiteral("ovidal tesk:info"),
-                              QStringLiteral("La base ") + selected->name +
-                                  QStringLiteral(" est la base en cours, elle ne peut pas être supprimée. "
-                                                 "Passez d'abord à une autre base."));
-        return;
-    }
     if (!m_dialogs.question(QStringLiteral("Ovidal tesk:Demande"),
                             QStringLiteral("êtes vous certain de vouloir supprimer la base nommée ") + selected->name))
         return;
-    if (QFile::remove(selected->path)) {
-        m_dialogs.information(QStringLiteral("Ovidal tesk:info"), QStringLiteral("La base a été supprimée"));
-        listBases();
-    } else {
+    // The open base is closed first, so that no later change goes to a file that is gone.
+    const bool current = isCurrentBase(selected->path);
+    if (current)
+        m_base.close();
+    if (!QFile::remove(selected->path)) {
+        if (current)
+            m_base.open(m_settings.basePath);
         m_dialogs.information(QStringLiteral("Ovidal tesk:info"),
                               QStringLiteral(" Un problème est survenue lors de la suppression"));
+        return;
     }
+    m_dialogs.information(QStringLiteral("Ovidal tesk:info"), QStringLiteral("La base a été supprimée"));
+    const QList<BaseEntry> remaining = listBases();
+    if (!current)
+        return;
+    if (!remaining.isEmpty()) {
+        switchBase(remaining.first().path);
+        return;
+    }
+    // No base left: asked as at a first start; a cancel leaves the program running without a base.
+    m_settings.basePath.clear();
+    m_base.open(m_settings.basePath);
+    if (baseSwitched)
+        baseSwitched();
+    if (!askForBase(OnFailure::KeepBase))
+        writeSettings();
 }
 
 void BaseOperations::renameBase(const std::optional<BaseEntry>& selected)
@@ -165,6 +223,18 @@ bool BaseOperations::isCurrentBase(const QString& path) const
     if (current.exists() && candidate.exists())
         return current.canonicalFilePath() == candidate.canonicalFilePath();
     return current.absoluteFilePath() == candidate.absoluteFilePath();
+}
+
+bool BaseOperations::refuseExistingFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    m_dialogs.information(QStringLiteral("ovidal tesk:info"),
+                          QStringLiteral("Une base nommée ") + CatalogueBase::baseNameOf(path) +
+                              QStringLiteral(" existe déjà, choisissez un autre nom : la base existante n'est pas "
+                                             "modifiée."));
+    return true;
 }
 
 bool BaseOperations::refuseOutsideName(const QString& name, const QString& refusal)

@@ -27,11 +27,23 @@ public:
     // A new base could not be created: the program must end.
     std::function<void()> endProgram;
 
-    // Creates a catalogue base at path, switches to it, writes the settings and lists the bases.
-    // False when it failed; the message is shown and endProgram was called.
-    bool createBase(const QString& path);
+    // What a failed base creation does besides its message: from the Options tab the current base stays
+    // open; at start-up, with no base at all, the program ends.
+    enum class OnFailure { KeepBase, EndProgram };
+
+    // path followed by ".ovd", unless it already ends with it (in any letter case).
+    static QString withBaseExtension(const QString& path);
+
+    // Creates a catalogue base at path, switches to it, writes the settings and lists the bases. An existing
+    // file of that name is refused with a message and left untouched. False when no base was created.
+    bool createBase(const QString& path, OnFailure onFailure = OnFailure::KeepBase);
+    // The question asked when there is no base to open (first start, last base deleted), then the creation
+    // of a new base or the choice of an existing one. False when a dialog was cancelled or the creation failed.
+    bool askForBase(OnFailure onFailure);
     void switchBase(const QString& path);
     QList<BaseEntry> listBases();
+    // A click or Enter on an entry of the bases list: switches to it unless it is the current base already.
+    void selectInBasesList(const BaseEntry& entry);
 
     void chooseBaseFile();
     void changeBasesFolder();
@@ -43,6 +55,9 @@ public:
 private:
     bool isCurrentBase(const QString& path) const;
     bool refuseOutsideName(const QString& name, const QString& refusal);
+    bool refuseExistingFile(const QString& path);
+    // Writes the settings file; a failure is told (the paths would be lost at the next start).
+    void writeSettings();
 
     CatalogueBase& m_base;
     Settings& m_settings;

@@ -32,22 +32,7 @@ bool checkDefaultBase(App& app)
 {
     if (!baseFileMissing(app.settings().basePath))
         return true;
-    Dialogs& dialogs = app.dialogs();
-    if (dialogs.question(QStringLiteral("Ovidal tesk:Info"),
-                         QStringLiteral(" La base par défaut n a pas été trouvée, voulez vous en créer une?"))) {
-        const QString path =
-            dialogs.saveFile(QStringLiteral("Choisissez le nom du fichier de votre nouvelle base"),
-                             QStringLiteral("livre"), QString());
-        if (path.isEmpty())
-            return false;
-        return app.baseOperations().createBase(path + QStringLiteral(".ovd"));
-    }
-    const QString path =
-        dialogs.openFile(QStringLiteral("Choisissez une base existante:"), QStringLiteral("livre.ovd"), QString());
-    if (path.isEmpty())
-        return false;
-    app.baseOperations().switchBase(path);
-    return !app.ended();
+    return app.baseOperations().askForBase(BaseOperations::OnFailure::EndProgram) && !app.ended();
 }
 
 } // namespace

@@ -359,6 +359,12 @@ void TestEntrySave::authorDates_data()
                                        << u"22/05/1885"_s << Verdict::Accepted << Verdict::Accepted;
     QTest::newRow("31 April refused and marked") << u"31/04/1950"_s << QString() << birthMessage << marker << QString()
                                                  << Verdict::Rejected << Verdict::Unchanged;
+    QTest::newRow("29 February of a common year refused") << u"29/02/2001"_s << QString() << birthMessage << marker
+                                                          << QString() << Verdict::Rejected << Verdict::Unchanged;
+    QTest::newRow("day 0 refused") << u"00/05/1990"_s << QString() << birthMessage << marker << QString()
+                                   << Verdict::Rejected << Verdict::Unchanged;
+    QTest::newRow("negative day refused") << QString() << u"-1/05/1990"_s << deathMessage << QString() << marker
+                                          << Verdict::Unchanged << Verdict::Rejected;
     QTest::newRow("wrong death date refused and marked") << QString() << u"31/04/1950"_s << deathMessage << QString()
                                                          << marker << Verdict::Unchanged << Verdict::Rejected;
     QTest::newRow("markers refused again") << marker << marker << birthMessage + deathMessage << marker << marker

@@ -358,7 +358,8 @@ void TestBrowsing::switchingBaseFromTheList()
     QCOMPARE(w.basesList->count(), 2);
     QListWidgetItem* item = w.basesList->findItems(QStringLiteral("Autre"), Qt::MatchExactly).value(0);
     QVERIFY(item);
-    w.basesList->setCurrentItem(item);
+    w.tabs->setCurrentIndex(MainWindow::Options);
+    QTest::mouseClick(w.basesList->viewport(), Qt::LeftButton, {}, w.basesList->visualItemRect(item).center());
     QCOMPARE(f.app.settings().basePath, other);
     QCOMPARE(w.baseNameLine->text(), QStringLiteral("Base actuelle: Autre"));
     QCOMPARE(w.basePathLabel->text(), other);

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void cancelledBaseDialogsEndTheProgram_data();
     void cancelledBaseDialogsEndTheProgram();
     void choosingAnExistingBase();
+    void nameOfAnExistingFileIsAskedAgain();
     void missingOrEmptyBaseFileAsks_data();
     void missingOrEmptyBaseFileAsks();
     void screen_data();
@@ -57,7 +58,9 @@ void TestStartup::firstRunCreatesABase_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("fileName");
     QTest::newRow("plain name") << "livre" << "livre.ovd";
-    QTest::newRow("extension typed") << "ma.ovd" << "ma.ovd.ovd";
+    QTest::newRow("extension typed") << "ma.ovd" << "ma.ovd";
+    QTest::newRow("extension typed in capitals") << "MA.OVD" << "MA.OVD";
+    QTest::newRow("another extension") << "ma.txt" << "ma.txt.ovd";
 }
 
 void TestStartup::firstRunCreatesABase()
@@ -123,6 +126,33 @@ void TestStartup::choosingAnExistingBase()
     QCOMPARE(f.app.settings().basePath, path);
     QCOMPARE(f.app.base().name(), QStringLiteral("Romans"));
     QCOMPARE(f.settingsFile(), (path + QStringLiteral("\r\n\r\n")).toUtf8());
+}
+
+void TestStartup::nameOfAnExistingFileIsAskedAgain()
+{
+    Fixture f;
+    const QString existing =
+        f.catalogue.create(QStringLiteral("livre"), {"INSERT INTO livres (titre) VALUES ('DUNE')"});
+    const QByteArray before = [&] {
+        QFile file(existing);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    f.dialogs.answerYes();
+    f.dialogs.answerText(f.catalogue.file(QStringLiteral("livre")));
+    f.dialogs.answerText(f.catalogue.file(QStringLiteral("neuve")));
+    // The settings name no base: the question comes although livre.ovd exists.
+    QCOMPARE(Startup::run(f.app, bigScreen), std::nullopt);
+    VERIFY_SCRIPT(f.dialogs);
+    const QString saveDialog = QStringLiteral("Choisissez le nom du fichier de votre nouvelle base|");
+    QCOMPARE(f.dialogs.messages(),
+             (QStringList{baseQuestion, saveDialog,
+                          QString::fromUtf8("ovidal tesk:info|Une base nommée livre existe déjà, choisissez un autre "
+                                            "nom : la base existante n'est pas modifiée."),
+                          saveDialog}));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(f.app.base().name(), QStringLiteral("neuve"));
 }
 
 void TestStartup::missingOrEmptyBaseFileAsks_data()
