@@ -110,6 +110,7 @@ private Q_SLOTS:
     void emptyBorrowerKeepsTheWindowOpen();
     void failedLendKeepsTheWindowOpen();
     void versionOneBase();
+    void unreadableListIsSaidOnce();
     void options_data();
     void options();
     void endCalendarNeverBeforeStart();
@@ -305,6 +306,22 @@ void TestLoanWindow::versionOneBase()
     QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretidlivre = 2 AND pretnom = 'Jean'"), 1);
     QCOMPARE(f.countText(), countPrefix + u'1');
     QVERIFY(f.w->loanBanner->isVisibleTo(f.w->booksPage));
+}
+
+void TestLoanWindow::unreadableListIsSaidOnce()
+{
+    // A base that claims version 2 without its pret table.
+    std::vector<std::string> statements = fixture();
+    statements.pop_back();
+    statements.push_back("DROP TABLE pret");
+    Fixture f(statements);
+    const QStringList said{u"OVIDAL:Info|La liste des prêts n'a pas pu être lue: no such table: pret"_s};
+    QCOMPARE(f.dialogs.messages(), said);
+    QCOMPARE(f.countText(), countPrefix + u'0');
+    QTest::keyClicks(f.w->titleFilterField, u"ab"_s);
+    f.w->openLoansOption->click();
+    QCOMPARE(f.dialogs.messages(), said);
+    QCOMPARE(f.w->loanModel->rowCount(), 0);
 }
 
 void TestLoanWindow::options_data()
