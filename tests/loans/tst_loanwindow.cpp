@@ -110,7 +110,7 @@ private Q_SLOTS:
     void emptyBorrowerKeepsTheWindowOpen();
     void failedLendKeepsTheWindowOpen();
     void versionOneBase();
-    void unreadableListIsSaidOnce();
+    void unreadableListIsEmpty();
     void options_data();
     void options();
     void endCalendarNeverBeforeStart();
@@ -308,20 +308,20 @@ void TestLoanWindow::versionOneBase()
     QVERIFY(f.w->loanBanner->isVisibleTo(f.w->booksPage));
 }
 
-void TestLoanWindow::unreadableListIsSaidOnce()
+void TestLoanWindow::unreadableListIsEmpty()
 {
-    // A base that claims version 2 without its pret table.
+    // A base that claims version 2 without its pret table: the list and the count stay empty, the window opens.
     std::vector<std::string> statements = fixture();
     statements.pop_back();
     statements.push_back("DROP TABLE pret");
     Fixture f(statements);
-    const QStringList said{u"OVIDAL:Info|La liste des prêts n'a pas pu être lue: no such table: pret"_s};
-    QCOMPARE(f.dialogs.messages(), said);
     QCOMPARE(f.countText(), countPrefix + u'0');
     QTest::keyClicks(f.w->titleFilterField, u"ab"_s);
     f.w->openLoansOption->click();
-    QCOMPARE(f.dialogs.messages(), said);
     QCOMPARE(f.w->loanModel->rowCount(), 0);
+    QCOMPARE(f.countText(), countPrefix + u'0');
+    VERIFY_SCRIPT(f.dialogs);
+    QVERIFY(f.dialogs.calls().isEmpty());
 }
 
 void TestLoanWindow::options_data()
