@@ -165,17 +165,10 @@ LoanFilter LoanController::filter() const
 
 void LoanController::refresh()
 {
-    QString error;
-    std::optional<std::vector<LoanRow>> rows = m_loans.list(filter(), &error);
-    if (!rows) {
-        // Said once while the list stays unreadable, not at every keystroke.
-        if (!m_readFailed)
-            m_dialogs.information(u"OVIDAL:Info"_s, u"La liste des prêts n'a pas pu être lue: "_s + error);
-        m_readFailed = true;
+    // A list that cannot be read shows empty with a count of 0, as the other lists of the main window do.
+    std::optional<std::vector<LoanRow>> rows = m_loans.list(filter());
+    if (!rows)
         rows.emplace();
-    } else {
-        m_readFailed = false;
-    }
     const size_t count = rows->size();
     m_controls.loanModel->setRows(std::move(*rows));
     m_controls.loanCountLabel->setText(u"NB de livre(s) preté(s): "_s + QString::number(count));

@@ -99,5 +99,4 @@ private:
     bool m_open = false;
     ShownLoan m_shown; // the shown book when the window opened
     bool m_returnMode = false;
-    bool m_readFailed = false;
 };

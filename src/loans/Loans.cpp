@@ -78,7 +78,7 @@ Loans::Loans(CatalogueBase& base, Dialogs& dialogs, const Clock& clock)
 {
 }
 
-std::optional<std::vector<LoanRow>> Loans::list(const LoanFilter& filter, QString* error) const
+std::optional<std::vector<LoanRow>> Loans::list(const LoanFilter& filter) const
 {
     std::vector<LoanRow> rows;
     if (m_base.version() < 2)
@@ -120,9 +120,7 @@ std::optional<std::vector<LoanRow>> Loans::list(const LoanFilter& filter, QStrin
             row.borrower = sql::text(query, 4);
             rows.push_back(std::move(row));
         }
-    } catch (const SQLite::Exception& failure) {
-        if (error)
-            *error = cause(failure);
+    } catch (const SQLite::Exception&) {
         return std::nullopt;
     }
     return rows;

@@ -27,8 +27,8 @@ public:
     };
 
     // The loans that filter lets through, oldest first. Empty on a base below version 2; nullopt when the
-    // statement fails, with its cause in error.
-    std::optional<std::vector<LoanRow>> list(const LoanFilter& filter, QString* error = nullptr) const;
+    // statement fails.
+    std::optional<std::vector<LoanRow>> list(const LoanFilter& filter) const;
 
     // Records the loan of the book to borrower (stored as typed) from day. Below version 2 it offers the
     // upgrade instead (and records nothing); a day inside a returned loan of the book is refused, naming the

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void emptyBorrowerKeepsTheWindowOpen();
     void failedLendKeepsTheWindowOpen();
     void versionOneBase();
+    void unreadableListIsEmpty();
     void options_data();
     void options();
     void endCalendarNeverBeforeStart();
@@ -305,6 +306,22 @@ void TestLoanWindow::versionOneBase()
     QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretidlivre = 2 AND pretnom = 'Jean'"), 1);
     QCOMPARE(f.countText(), countPrefix + u'1');
     QVERIFY(f.w->loanBanner->isVisibleTo(f.w->booksPage));
+}
+
+void TestLoanWindow::unreadableListIsEmpty()
+{
+    // A base that claims version 2 without its pret table: the list and the count stay empty, the window opens.
+    std::vector<std::string> statements = fixture();
+    statements.pop_back();
+    statements.push_back("DROP TABLE pret");
+    Fixture f(statements);
+    QCOMPARE(f.countText(), countPrefix + u'0');
+    QTest::keyClicks(f.w->titleFilterField, u"ab"_s);
+    f.w->openLoansOption->click();
+    QCOMPARE(f.w->loanModel->rowCount(), 0);
+    QCOMPARE(f.countText(), countPrefix + u'0');
+    VERIFY_SCRIPT(f.dialogs);
+    QVERIFY(f.dialogs.calls().isEmpty());
 }
 
 void TestLoanWindow::options_data()
