@@ -81,7 +81,7 @@ PrintWindow::PrintWindow(QWidget* parent)
                                  QStringLiteral("Liste des infos envoyées:"), ui::Align::Centre);
     placeholderList = ui::make<QListWidget>(this, "placeholderList", QRect(620, 180, 170, 220));
     placeholderList->setEnabled(false);
-    webView = ui::make<QTextBrowser>(this, "webView", QRect(720, 330, 70, 50));
+    webView = ui::make<DocumentView>(this, "webView", QRect(720, 330, 70, 50));
 
     listPrintButton = ui::button(this, "listPrintButton", QRect(620, 410, 170, 30), QStringLiteral("imprimer liste"));
     cardPrintButton = ui::button(this, "cardPrintButton", QRect(620, 450, 170, 30), QStringLiteral("imprimer fiche"));

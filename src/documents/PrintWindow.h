@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/DocumentView.h"
 #include "documents/SelectionModel.h"
 
 #include <QWidget>
@@ -11,7 +12,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTextBrowser;
 class QTreeView;
 
 // The window in which records are ticked and printed through a template. It only holds its controls; the
@@ -44,7 +44,7 @@ public:
     // Placeholders of the active data set; always disabled.
     QListWidget* placeholderList = nullptr;
     // Holds the generated document.
-    QTextBrowser* webView = nullptr;
+    DocumentView* webView = nullptr;
     QPushButton* listPrintButton = nullptr;
     QPushButton* cardPrintButton = nullptr;
     QPushButton* chooseButton = nullptr;

@@ -1,6 +1,7 @@
 #include "documents/DefaultTemplates.h"
 #include "documents/DocumentFiles.h"
 #include "documents/DocumentFolder.h"
+#include "documents/DocumentView.h"
 #include "documents/TemplateFill.h"
 
 #include <QDir>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void fill_data();
     void fill();
     void officeExportFilled();
+    void viewDocument_data();
+    void viewDocument();
     void splitLines_data();
     void splitLines();
     void firstLineCheck_data();
@@ -167,6 +170,36 @@ void TestTemplates::officeExportFilled()
     QVERIFY(document.contains("<h1 class=\"P1\" id=\"Tom &amp; Jerry\"><a id=\"a__Tom &amp; Jerry\"></a>Tom &amp; "
                               "Jerry</h1><p>par Victor Hugo</p><p>Notes: #livres_notes#</p></body></html>"
                               "<div style='page-Break-before:always;'>"));
+}
+
+void TestTemplates::viewDocument_data()
+{
+    QTest::addColumn<QByteArray>("generated");
+    QTest::addColumn<QByteArray>("shown");
+    const QByteArray copy1 =
+        "<?xml version='1.0'?><html><head><style>p{}</style></head><body dir='ltr'><p>A</p></body></html>";
+    const QByteArray copy2 =
+        "<?xml version='1.0'?><html><head><style>p{}</style></head><body dir='ltr'><p>B</p></body></html>";
+    const QByteArray pageBreak = "<div style='page-Break-before:always;'>";
+    QTest::newRow("cards: one head, each break wraps its card")
+        << copy1 + pageBreak + copy2 + pageBreak
+        << "<?xml version='1.0'?><html><head><style>p{}</style></head><body dir='ltr'><p>A</p>" + pageBreak +
+               "<p>B</p></div>" + pageBreak + "</div></body></html>";
+    QTest::newRow("list: bodies follow each other")
+        << copy1 + copy2
+        << QByteArray("<?xml version='1.0'?><html><head><style>p{}</style></head><body dir='ltr'><p>A</p><p>B</p>"
+                      "</body></html>");
+    QTest::newRow("fragments without body") << "<p>A</p>" + pageBreak + "<p>B</p>" + pageBreak
+                                            << "<p>A</p>" + pageBreak + "<p>B</p></div>" + pageBreak + "</div>";
+    QTest::newRow("one copy unchanged") << copy1 << copy1;
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void TestTemplates::viewDocument()
+{
+    QFETCH(QByteArray, generated);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(DocumentView::forDisplay(generated), shown);
 }
 
 void TestTemplates::splitLines_data()

@@ -1,0 +1,230 @@
+// Timings of the print window on a synthetic catalogue: switching to the books data set and a keystroke in its
+// search field, each beside its SQL floor; ticking every entry; generating and printing 1 000 cards.
+#include "SyntheticCatalogue.h"
+
+#include "dialogs/Dialogs.h"
+#include "documents/DataSet.h"
+#include "documents/DefaultTemplates.h"
+#include "documents/DocumentPrinting.h"
+#include "documents/PrintController.h"
+#include "documents/PrintWindow.h"
+#include "documents/SelectionModel.h"
+#include "documents/TemplateFill.h"
+#include "kit/Resources.h"
+#include "store/CatalogueBase.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTreeView>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Action = std::function<void(int run)>;
+
+// Answers every modal without showing it; counts the messages so that a failure shows in the output.
+class SilentDialogs : public Dialogs
+{
+public:
+    int messages = 0;
+    void information(const QString& caption, const QString& text) override
+    {
+        ++messages;
+        std::fprintf(stderr, "message %s: %s\n", qPrintable(caption), qPrintable(text));
+    }
+    bool question(const QString&, const QString&) override { return false; }
+    QString textInput(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    int exec(QDialog&) override { return 0; }
+};
+
+// Median of runs timed calls, after one untimed warm-up; prepare runs untimed before each.
+double medianMs(const Action& action, int runs, const Action& prepare = {})
+{
+    if (prepare)
+        prepare(0);
+    action(0);
+    std::vector<qint64> times;
+    QElapsedTimer timer;
+    for (int run = 1; run <= runs; ++run) {
+        if (prepare)
+            prepare(run);
+        timer.start();
+        action(run);
+        times.push_back(timer.nsecsElapsed());
+    }
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[static_cast<size_t>(runs / 2)] / 1e6;
+}
+
+// The statement itself: prepared, bound, every row stepped and every column fetched as it stands.
+void stepRows(SQLite::Database& db, const std::string& statement, const std::string& pattern)
+{
+    SQLite::Statement query(db, statement);
+    query.bind(1, pattern);
+    const int columns = query.getColumnCount();
+    volatile qint64 sink = 0;
+    while (query.executeStep()) {
+        for (int i = 0; i < columns; ++i) {
+            const SQLite::Column column = query.getColumn(i);
+            sink = sink + column.getBytes() + (column.isText() ? column.getText()[0] : 0);
+        }
+    }
+}
+
+void settle(PrintWindow& window)
+{
+    QCoreApplication::processEvents();
+    window.selectionList->viewport()->repaint();
+}
+
+void row(const char* name, double floorMs, double appMs, const char* goal)
+{
+    std::printf("%-34s", name);
+    if (floorMs > 0)
+        std::printf("%11.3f%11.3f%11.2f", floorMs, appMs, appMs / floorMs);
+    else
+        std::printf("%11s%11.3f%11s", "-", appMs, "-");
+    std::printf("   %s\n", goal);
+    std::fflush(stdout);
+}
+
+int run(const QStringList& arguments)
+{
+    QString dir = QStringLiteral("bench-data");
+    int books = 100000;
+    int cards = 1000;
+    for (int i = 0; i + 1 < arguments.size(); i += 2) {
+        if (arguments[i] == QLatin1String("--dir"))
+            dir = arguments[i + 1];
+        else if (arguments[i] == QLatin1String("--books"))
+            books = arguments[i + 1].toInt();
+        else if (arguments[i] == QLatin1String("--cards"))
+            cards = arguments[i + 1].toInt();
+        else {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(arguments[i]));
+            return 2;
+        }
+    }
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(SyntheticCatalogue::fileName(books, false));
+    if (!QFileInfo::exists(path)) {
+        std::printf("making %s ...\n", qPrintable(path));
+        std::fflush(stdout);
+        if (!SyntheticCatalogue::make(path, books, false)) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    Resources::load();
+    CatalogueBase base;
+    base.open(path);
+    if (!base.isOpen()) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        return 1;
+    }
+    SQLite::Database& db = *base.db();
+    QTemporaryDir folder;
+    SilentDialogs dialogs;
+    QWidget main;
+    main.resize(810, 675);
+    PrintWindow window;
+    PrintController controller(main, window, base, dialogs, folder.path());
+    controller.open();
+    settle(window);
+
+    std::printf("%d books, median ms%16s%11s%11s   goal\n", books, "floor", "app", "app/floor");
+    const std::string booksAll = DataSets::statement(DataSet::Books, QStringLiteral("livres_titre"));
+    const double switchFloor = medianMs([&](int) { stepRows(db, booksAll, "%"); }, 5);
+    const double switchApp = medianMs(
+        [&](int) {
+            controller.switchDataSet(DataSet::Books);
+            settle(window);
+        },
+        5, [&](int) { controller.switchDataSet(DataSet::Categories); });
+    row("switch to books", switchFloor, switchApp, "<= 1.5 x floor, < 1000");
+
+    const double keyFloor = medianMs([&](int) { stepRows(db, booksAll, "LE%"); }, 11);
+    const double keyApp = medianMs(
+        [&](int) {
+            window.searchField->setText(QStringLiteral("LE"));
+            settle(window);
+        },
+        11, [&](int) { window.searchField->setText(QStringLiteral("L")); });
+    row("print search keystroke L -> LE", keyFloor, keyApp, "<= 1.5 x floor, < 1000");
+
+    window.searchField->clear();
+    settle(window);
+    const double tickAll = medianMs(
+        [&](int) {
+            controller.tickAll(true);
+            settle(window);
+        },
+        5, [&](int) { controller.tickAll(false); });
+    row("tick all", 0, tickAll, "instant");
+
+    // The first cards of the list, ticked.
+    controller.tickAll(false);
+    SelectionModel& model = controller.selection();
+    const int ticked = std::min(cards, model.rowCount());
+    for (int r = 0; r < ticked; ++r)
+        model.setData(model.index(r, 0), Qt::Checked, Qt::CheckStateRole);
+    const DefaultTemplates::Template card = *DefaultTemplates::forPrint(DataSet::Books, DocumentKind::Card);
+    const QString templatePath = QDir(folder.path()).filePath(card.fileName);
+    {
+        QFile file(templatePath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(card.content) != card.content.size())
+            return 1;
+    }
+    QList<QByteArray> columns;
+    for (const QString& column : DataSets::columns(DataSet::Books))
+        columns << column.toUtf8();
+    const QList<QByteArray> lines = TemplateFill::splitLines(card.content);
+    QByteArray document;
+    const double fillMs = medianMs(
+        [&](int) { document = TemplateFill::document(lines, columns, model.tickedRows(), DocumentKind::Card); }, 5);
+    std::printf("%d cards, %.1f MB\n", ticked, document.size() / 1e6);
+    row("fill (rows to document text)", 0, fillMs, "");
+    controller.setKind(DocumentKind::Card);
+    const double generateMs = medianMs([&](int) { controller.generate(templatePath); }, 3);
+    row("generate: file written, view loaded", 0, generateMs, "< 500");
+
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("cartes.pdf"));
+    const double pdfMs = medianMs(
+        [&](int) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            DocumentPrinting::print(*window.webView->document(), printer);
+        },
+        1);
+    row("render to PDF", 0, pdfMs, "measured");
+    std::printf("PDF: %.1f MB, %d pages in the document\n", QFileInfo(pdf).size() / 1e6,
+                window.webView->document()->pageCount());
+    return dialogs.messages == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return run(app.arguments().mid(1));
+}
