@@ -246,6 +246,21 @@ QByteArray zeroTiff(quint32 width, quint32 height, quint32 tileSide)
     return bytes;
 }
 
+QByteArray runLengthTga(quint16 width, quint16 height)
+{
+    QByteArray bytes(18, '\0');
+    bytes[2] = 10;
+    bytes[12] = char(width & 0xFF);
+    bytes[13] = char(width >> 8);
+    bytes[14] = char(height & 0xFF);
+    bytes[15] = char(height >> 8);
+    bytes[16] = 24;
+    const qint64 packets = (qint64(width) * height + 127) / 128;
+    for (qint64 i = 0; i < packets; ++i)
+        bytes.append("\xFF\x00\x00\x00", 4);
+    return bytes;
+}
+
 QList<Case> cases()
 {
     const QSize view(100, 135);
@@ -256,6 +271,8 @@ QList<Case> cases()
         {QStringLiteral("TIFF declaring 100000x100000"), zeroTiff(100000, 100000), view, false},
         {QStringLiteral("TIFF of 4000x3000 zeros in one strip"), zeroTiff(4000, 3000), view, true},
         {QStringLiteral("TIFF of 64x64 in a 65536x65536 tile"), zeroTiff(64, 64, 65536), view, false},
+        {QStringLiteral("run-length TGA of 3000x3000"), runLengthTga(3000, 3000), view, true},
+        {QStringLiteral("run-length TGA of 8192x8192"), runLengthTga(8192, 8192), view, false},
         {QStringLiteral("J2K of 61696 tiles"), jpeg2000Codestream(4096, 4096, 16, 17, 4, 1, 6), view, false},
         {QStringLiteral("J2K of 16384 components"), jpeg2000Codestream(1024, 1024, 1024, 1024, 16384, 1, 6), view,
          false},

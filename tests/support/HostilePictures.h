@@ -35,6 +35,9 @@ QByteArray pngHeader(quint32 width, quint32 height);
 // An 8-bit RGB TIFF in one deflate-compressed strip of zeros; with tileSide above 0, one tile of that side instead.
 QByteArray zeroTiff(quint32 width, quint32 height, quint32 tileSide = 0);
 
+// A 24-bit run-length TGA whose every packet repeats one black pixel 128 times.
+QByteArray runLengthTga(quint16 width, quint16 height);
+
 // Every hostile case, the ones refused and the ones within bounds.
 QList<Case> cases();
 
