@@ -308,7 +308,12 @@ ChildDecode decodeInChild(const QByteArray& bytes, const QSize& view, int timeLi
         const qint64 elapsed = timer.elapsed();
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
-        const qint64 report[3] = {decoded, qint64(after.ru_maxrss - before.ru_maxrss), elapsed};
+        const auto cpuMs = [](const rusage& r) {
+            return (qint64(r.ru_utime.tv_sec) + r.ru_stime.tv_sec) * 1000 +
+                   (qint64(r.ru_utime.tv_usec) + r.ru_stime.tv_usec) / 1000;
+        };
+        const qint64 report[4] = {decoded, qint64(after.ru_maxrss - before.ru_maxrss), elapsed,
+                                  cpuMs(after) - cpuMs(before)};
         const bool written = write(fds[1], report, sizeof report) == ssize_t(sizeof report);
         _exit(written ? 0 : 1);
     }
@@ -319,12 +324,13 @@ ChildDecode decodeInChild(const QByteArray& bytes, const QSize& view, int timeLi
         return result;
     }
     pollfd ready{fds[0], POLLIN, 0};
-    qint64 report[3] = {};
+    qint64 report[4] = {};
     if (poll(&ready, 1, timeLimitMs) == 1 && read(fds[0], report, sizeof report) == ssize_t(sizeof report)) {
         result.finished = true;
         result.decoded = report[0] != 0;
         result.peakGrowthKb = report[1];
         result.elapsedMs = report[2];
+        result.cpuMs = report[3];
     } else {
         kill(pid, SIGKILL);
     }

@@ -47,6 +47,7 @@ struct ChildDecode {
     bool decoded = false;
     qint64 peakGrowthKb = 0; // peak resident size during the decode, above the size at its start
     qint64 elapsedMs = 0;
+    qint64 cpuMs = 0; // user and system time of the decode
 };
 // Fork before the calling process has scaled or converted a large picture (see Qt's thread pool), or the child
 // may wait for pool threads that only exist in the parent.
