@@ -690,8 +690,8 @@ void TestPictureCodec::boundsHostilePictures()
     constexpr qint64 peakLimitKb = 300 * 1024;
 
     QVERIFY2(run.finished, "the decode crashed or never ended");
-    QCOMPARE(run.decoded, shown);
     QVERIFY2(run.peakGrowthKb < peakLimitKb, qPrintable(QStringLiteral("peak grew by %1 KB").arg(run.peakGrowthKb)));
+    QCOMPARE(run.decoded, shown);
 }
 
 void TestPictureCodec::decodesFilesByContent_data()
