@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace PictureCodec {
@@ -94,10 +95,316 @@ bool isYCbCr(const opj_image_t& image)
            (image.comps[1].dx > 1 || image.comps[1].dy > 1 || image.comps[2].dx > 1 || image.comps[2].dy > 1);
 }
 
-// Checked after the header, before any pixel is decoded.
-bool headerAcceptable(const opj_image_t& image)
+// Big-endian reads that never pass the end; a read past it sets ok to false and gives 0.
+class ByteReader
+{
+public:
+    ByteReader(const QByteArray& bytes, qint64 pos) : m_bytes(bytes), m_pos(pos) {}
+
+    bool ok() const { return m_ok; }
+    qint64 pos() const { return m_pos; }
+    qint64 left() const { return m_ok ? qint64(m_bytes.size()) - m_pos : 0; }
+    void seek(qint64 pos)
+    {
+        m_ok = m_ok && pos >= 0 && pos <= m_bytes.size();
+        m_pos = m_ok ? pos : m_pos;
+    }
+    quint64 read(int count)
+    {
+        if (!m_ok || left() < count) {
+            m_ok = false;
+            return 0;
+        }
+        quint64 value = 0;
+        for (int i = 0; i < count; ++i)
+            value = (value << 8) | static_cast<unsigned char>(m_bytes[m_pos + i]);
+        m_pos += count;
+        return value;
+    }
+    quint32 u8() { return quint32(read(1)); }
+    quint32 u16() { return quint32(read(2)); }
+    quint32 u32() { return quint32(read(4)); }
+
+private:
+    const QByteArray& m_bytes;
+    qint64 m_pos = 0;
+    bool m_ok = true;
+};
+
+constexpr quint32 kSot = 0xFF90;
+constexpr quint32 kSod = 0xFF93;
+constexpr quint32 kEoc = 0xFFD9;
+constexpr quint32 kCod = 0xFF52;
+constexpr quint32 kCoc = 0xFF53;
+constexpr int kMaxComponents = 4;
+
+// What the codestream's markers declare, read before OpenJPEG sees the bytes: OpenJPEG allocates its tile
+// structures while reading the header, so a crafted tile grid must be refused before opj_read_header.
+struct CodestreamLayout {
+    qint64 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    qint64 tileWidth = 0, tileHeight = 0;
+    qint64 tiles = 0;
+    qint64 tileParts = 0;
+    int components = 0;
+    int paletteChannels = 0;
+    int dx[kMaxComponents] = {};
+    int dy[kMaxComponents] = {};
+    // Over every COD and COC marker, main and tile-part headers (a component without one keeps the defaults).
+    int fewestResolutions = 33;
+    int mostResolutions = 1;
+    int blockWidthExponent = 10; // of the smallest code-block, limited by the precinct size
+    int blockHeightExponent = 10;
+
+    qint64 width() const { return x1 - x0; }
+    qint64 height() const { return y1 - y0; }
+};
+
+// The boxes between start and end: calls visit(type, contents start, contents end) for each; false when one
+// does not fit.
+template <typename Visit> bool readBoxes(const QByteArray& bytes, qint64 start, qint64 end, Visit visit)
+{
+    ByteReader in(bytes, start);
+    while (in.ok() && end - in.pos() >= 8) {
+        const qint64 boxStart = in.pos();
+        quint64 length = in.u32();
+        const quint32 type = in.u32();
+        if (length == 1)
+            length = in.read(8);
+        else if (length == 0)
+            length = quint64(end - boxStart);
+        const qint64 contents = in.pos();
+        if (!in.ok() || length < quint64(contents - boxStart) || length > quint64(end - boxStart))
+            return false;
+        if (!visit(type, contents, boxStart + qint64(length)))
+            return true;
+        in.seek(boxStart + qint64(length));
+    }
+    return in.ok();
+}
+
+// Where the codestream starts: 0 for a raw one, the contents of the first top-level "jp2c" box for JP2, whose
+// palette box, if any, gives paletteChannels (OpenJPEG widens the decoded picture to that many components).
+std::optional<qint64> codestreamStart(const QByteArray& bytes, OPJ_CODEC_FORMAT format, int& paletteChannels)
+{
+    if (format == OPJ_CODEC_J2K)
+        return 0;
+    std::optional<qint64> start;
+    bool headerFits = true;
+    const bool fits = readBoxes(bytes, 0, bytes.size(), [&](quint32 type, qint64 contents, qint64 end) {
+        if (type == 0x6A703263) { // "jp2c"
+            start = contents;
+            return false;
+        }
+        if (type == 0x6A703268) // "jp2h"
+            headerFits = headerFits && readBoxes(bytes, contents, end, [&](quint32 inner, qint64 at, qint64) {
+                             if (inner == 0x70636C72) { // "pclr": entries (2 bytes), then channels
+                                 ByteReader palette(bytes, at + 2);
+                                 paletteChannels = std::max(paletteChannels, int(palette.u8()));
+                             }
+                             return true;
+                         });
+        return true;
+    });
+    return fits && headerFits ? start : std::nullopt;
+}
+
+// Coding style (COD, or COC for one component): decomposition levels, code-block and precinct sizes.
+void readCodingStyle(ByteReader& in, quint32 marker, int components, CodestreamLayout& layout)
+{
+    quint32 style = 0;
+    if (marker == kCod) {
+        style = in.u8(); // Scod
+        in.read(4);      // progression order, layers, multiple component transform
+    } else {
+        in.read(components < 257 ? 1 : 2); // Ccoc
+        style = in.u8();                   // Scoc
+    }
+    const int levels = int(std::min<quint32>(in.u8(), 32));
+    int blockWidth = int(in.u8() & 0x0F) + 2;
+    int blockHeight = int(in.u8() & 0x0F) + 2;
+    in.read(2); // code-block style, wavelet
+    // Precincts smaller than a code-block cut it down to the precinct's size (half of it in the sub-bands).
+    if (style & 0x01) {
+        for (int r = 0; r <= levels; ++r) {
+            const quint32 precinct = in.u8();
+            blockWidth = std::min(blockWidth, int(precinct & 0x0F) - (r > 0));
+            blockHeight = std::min(blockHeight, int(precinct >> 4) - (r > 0));
+        }
+    }
+    if (!in.ok())
+        return;
+    layout.fewestResolutions = std::min(layout.fewestResolutions, levels + 1);
+    layout.mostResolutions = std::max(layout.mostResolutions, levels + 1);
+    layout.blockWidthExponent = std::clamp(blockWidth, 0, layout.blockWidthExponent);
+    layout.blockHeightExponent = std::clamp(blockHeight, 0, layout.blockHeightExponent);
+}
+
+// The marker segments of a header up to (not including) the marker `until`; false when they do not parse.
+bool readHeaderSegments(ByteReader& in, quint32 until, int components, CodestreamLayout& layout)
+{
+    while (in.ok()) {
+        const qint64 start = in.pos();
+        const quint32 marker = in.u16();
+        if (!in.ok() || (marker & 0xFF00) != 0xFF00)
+            return false;
+        if (marker == until) {
+            in.seek(start);
+            return true;
+        }
+        const quint32 length = in.u16();
+        if (length < 2 || qint64(length) - 2 > in.left())
+            return false;
+        const qint64 next = in.pos() + length - 2;
+        if (marker == kCod || marker == kCoc)
+            readCodingStyle(in, marker, components, layout);
+        in.seek(next);
+    }
+    return false;
+}
+
+std::optional<CodestreamLayout> readLayout(const QByteArray& bytes, OPJ_CODEC_FORMAT format)
+{
+    CodestreamLayout layout;
+    const std::optional<qint64> start = codestreamStart(bytes, format, layout.paletteChannels);
+    if (!start || layout.paletteChannels > kMaxComponents)
+        return std::nullopt;
+    ByteReader in(bytes, *start);
+    if (in.u16() != 0xFF4F || in.u16() != 0xFF51)
+        return std::nullopt;
+    in.u16(); // Lsiz
+    in.u16(); // Rsiz
+    layout.x1 = in.u32();
+    layout.y1 = in.u32();
+    layout.x0 = in.u32();
+    layout.y0 = in.u32();
+    layout.tileWidth = in.u32();
+    layout.tileHeight = in.u32();
+    const qint64 tileX0 = in.u32();
+    const qint64 tileY0 = in.u32();
+    layout.components = int(in.u16());
+    if (!in.ok() || layout.components < 1 || layout.components > kMaxComponents)
+        return std::nullopt;
+    for (int i = 0; i < layout.components; ++i) {
+        in.u8(); // precision and sign
+        layout.dx[i] = int(in.u8());
+        layout.dy[i] = int(in.u8());
+        if (layout.dx[i] < 1 || layout.dy[i] < 1)
+            return std::nullopt;
+    }
+    if (!in.ok() || layout.x1 <= layout.x0 || layout.y1 <= layout.y0 || layout.tileWidth < 1 || layout.tileHeight < 1 ||
+        tileX0 > layout.x0 || tileY0 > layout.y0 || tileX0 + layout.tileWidth <= layout.x0 ||
+        tileY0 + layout.tileHeight <= layout.y0)
+        return std::nullopt;
+    layout.tiles = ((layout.x1 - tileX0 + layout.tileWidth - 1) / layout.tileWidth) *
+                   ((layout.y1 - tileY0 + layout.tileHeight - 1) / layout.tileHeight);
+    layout.tileWidth = std::min(layout.tileWidth, layout.width());
+    layout.tileHeight = std::min(layout.tileHeight, layout.height());
+
+    // Main header, then every tile-part header (a tile part may change its coding style).
+    if (!readHeaderSegments(in, kSot, layout.components, layout))
+        return std::nullopt;
+    while (in.ok() && in.left() >= 2) {
+        const qint64 sot = in.pos();
+        const quint32 marker = in.u16();
+        if (marker == kEoc)
+            break;
+        if (marker != kSot || in.u16() != 10)
+            return std::nullopt;
+        in.u16(); // tile index
+        const qint64 length = in.u32();
+        in.read(2); // tile-part index and count
+        ++layout.tileParts;
+        if (!readHeaderSegments(in, kSod, layout.components, layout))
+            return std::nullopt;
+        if (length == 0) // the last tile part runs to the end
+            break;
+        if (length < 14 || length > qint64(bytes.size()) - sot)
+            return std::nullopt;
+        in.seek(sot + length);
+    }
+    return in.ok() ? std::optional(layout) : std::nullopt;
+}
+
+// OpenJPEG's own costs, measured: its tile structures are allocated with the header, every code-block of a tile
+// (at every resolution, even those not decoded) when the tile is decoded, and the samples as 32-bit integers twice
+// (tile and picture) at the decoded resolution.
+constexpr qint64 kMaxTiles = 4096;
+constexpr qint64 kMaxTileParts = 16384;
+constexpr qint64 kMaxCodeBlocks = 128 * 1024;
+constexpr qint64 kTileBytes = 6 * 1024;
+constexpr qint64 kTileComponentBytes = 3 * 1024;
+constexpr qint64 kCodeBlockBytes = 512;
+constexpr qint64 kSampleBytes = 2 * 4;
+
+qint64 ceilShift(qint64 value, int shift)
+{
+    return (value + (qint64(1) << shift) - 1) >> shift;
+}
+
+qint64 ceilDiv(qint64 value, qint64 divisor)
+{
+    return (value + divisor - 1) / divisor;
+}
+
+// Code-blocks of one tile-component: the LL band of the lowest resolution and three detail bands per level.
+qint64 codeBlocksOf(qint64 width, qint64 height, const CodestreamLayout& layout)
+{
+    const int levels = layout.mostResolutions - 1;
+    qint64 count = 0;
+    for (int r = 0; r <= levels; ++r) {
+        const int shift = r == 0 ? levels : levels - r + 1;
+        count += (r == 0 ? 1 : 3) * ceilShift(ceilShift(width, shift), layout.blockWidthExponent) *
+                 ceilShift(ceilShift(height, shift), layout.blockHeightExponent);
+    }
+    return count;
+}
+
+qint64 codeBlocksOf(const CodestreamLayout& layout)
+{
+    qint64 perTile = 0;
+    for (int i = 0; i < layout.components; ++i)
+        perTile +=
+            codeBlocksOf(ceilDiv(layout.tileWidth, layout.dx[i]), ceilDiv(layout.tileHeight, layout.dy[i]), layout);
+    return perTile * layout.tiles;
+}
+
+// Memory a decode at reduction factor reduce may need, or -1 when the layout is refused outright.
+qint64 decodeCost(const CodestreamLayout& layout, int reduce)
+{
+    if (!declaredSizeAllowed(layout.width(), layout.height()) || layout.tiles > kMaxTiles ||
+        layout.tileParts > kMaxTileParts)
+        return -1;
+    const qint64 blocks = codeBlocksOf(layout);
+    if (blocks > kMaxCodeBlocks)
+        return -1;
+    qint64 bytes = layout.tiles * (kTileBytes + layout.components * kTileComponentBytes) + blocks * kCodeBlockBytes;
+    for (int i = 0; i < layout.components; ++i)
+        bytes += ceilShift(ceilDiv(layout.width(), layout.dx[i]), reduce) *
+                 ceilShift(ceilDiv(layout.height(), layout.dy[i]), reduce) * kSampleBytes;
+    // A palette adds its channels at the first component's size.
+    bytes += layout.paletteChannels * ceilShift(ceilDiv(layout.width(), layout.dx[0]), reduce) *
+             ceilShift(ceilDiv(layout.height(), layout.dy[0]), reduce) * kSampleBytes;
+    return bytes + ceilShift(layout.width(), reduce) * ceilShift(layout.height(), reduce) * 4;
+}
+
+// The largest reduction whose picture still covers the view (none without a view).
+int reductionFor(const CodestreamLayout& layout, const QSize& view)
+{
+    int reduce = 0;
+    if (!view.isValid() || view.isEmpty())
+        return reduce;
+    while (reduce + 1 < layout.fewestResolutions && ceilShift(layout.width(), reduce + 1) >= view.width() &&
+           ceilShift(layout.height(), reduce + 1) >= view.height())
+        ++reduce;
+    return reduce;
+}
+
+// Checked after OpenJPEG's header, before any pixel is decoded: what it read must be what was bounded.
+bool headerAcceptable(const opj_image_t& image, const CodestreamLayout& layout)
 {
     if (image.numcomps < 1 || image.numcomps > 4 || !image.comps)
+        return false;
+    if (image.x0 != layout.x0 || image.y0 != layout.y0 || image.x1 != layout.x1 || image.y1 != layout.y1)
         return false;
     if (image.color_space == OPJ_CLRSPC_CMYK || image.color_space == OPJ_CLRSPC_EYCC)
         return false;
@@ -113,17 +420,21 @@ bool headerAcceptable(const opj_image_t& image)
     return true;
 }
 
-// One component, read at image positions with nearest-sample widening and scaled to 0..255.
+// One component, read at image positions with nearest-sample widening and scaled to 0..255. With a reduction
+// factor, picture position x stands for x << factor at full resolution.
 class Channel
 {
 public:
     Channel(const opj_image_t& image, const opj_image_comp_t& comp, int width, int height)
         : m_comp(comp), m_columns(width), m_rows(height)
     {
+        const int factor = int(comp.factor);
         for (int x = 0; x < width; ++x)
-            m_columns[x] = index((qint64(image.x0) + x) / comp.dx - comp.x0, comp.w);
+            m_columns[x] = index(((qint64(image.x0) + (qint64(x) << factor)) / comp.dx - comp.x0) >> factor, comp.w);
         for (int y = 0; y < height; ++y)
-            m_rows[y] = qint64(index((qint64(image.y0) + y) / comp.dy - comp.y0, comp.h)) * comp.w;
+            m_rows[y] =
+                qint64(index(((qint64(image.y0) + (qint64(y) << factor)) / comp.dy - comp.y0) >> factor, comp.h)) *
+                comp.w;
         m_max = (qint64(1) << comp.prec) - 1;
         m_offset = comp.sgnd ? qint64(1) << (comp.prec - 1) : 0;
     }
@@ -149,10 +460,10 @@ int clampByte(double v)
     return std::clamp(int(v + 0.5), 0, 255);
 }
 
-QImage toQImage(const opj_image_t& image)
+QImage toQImage(const opj_image_t& image, int reduce)
 {
-    const int width = int(image.x1 - image.x0);
-    const int height = int(image.y1 - image.y0);
+    const int width = int(ceilShift(image.x1, reduce) - ceilShift(image.x0, reduce));
+    const int height = int(ceilShift(image.y1, reduce) - ceilShift(image.y0, reduce));
 
     int alpha = -1;
     for (OPJ_UINT32 i = 0; i < image.numcomps && alpha < 0; ++i)
@@ -165,7 +476,7 @@ QImage toQImage(const opj_image_t& image)
     std::vector<Channel> alphas;
     for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) {
         const opj_image_comp_t& comp = image.comps[i];
-        if (!comp.data || comp.w == 0 || comp.h == 0)
+        if (!comp.data || comp.w == 0 || comp.h == 0 || int(comp.factor) != reduce)
             return {};
         (int(i) == alpha ? alphas : colours).emplace_back(image, comp, width, height);
     }
@@ -222,10 +533,18 @@ bool looksLikeJpeg2000(const QByteArray& bytes)
     return codecFor(bytes) != OPJ_CODEC_UNKNOWN;
 }
 
-QImage decodeJpeg2000(const QByteArray& bytes)
+QImage decodeJpeg2000(const QByteArray& bytes, const QSize& view)
 {
     const OPJ_CODEC_FORMAT format = codecFor(bytes);
     if (format == OPJ_CODEC_UNKNOWN)
+        return {};
+    // Our own reading of the markers comes first: OpenJPEG allocates for the declared tiles as it reads them.
+    const std::optional<CodestreamLayout> layout = readLayout(bytes, format);
+    if (!layout)
+        return {};
+    const int reduce = reductionFor(*layout, view);
+    const qint64 cost = decodeCost(*layout, reduce);
+    if (cost < 0 || cost > kMaxDecodeBytes)
         return {};
 
     MemorySource source;
@@ -248,20 +567,21 @@ QImage decodeJpeg2000(const QByteArray& bytes)
     opj_set_error_handler(codec.get(), ignoreMessage, nullptr);
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
+    parameters.cp_reduce = OPJ_UINT32(reduce);
     if (!opj_setup_decoder(codec.get(), &parameters) || !opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE))
         return {};
 
     opj_image_t* header = nullptr;
     const bool headerRead = opj_read_header(stream.get(), codec.get(), &header);
     std::unique_ptr<opj_image_t, ImageDeleter> image(header);
-    if (!headerRead || !image || !headerAcceptable(*image))
+    if (!headerRead || !image || !headerAcceptable(*image, *layout))
         return {};
     if (!opj_decode(codec.get(), stream.get(), image.get()))
         return {};
     // The decode may have changed the components (palette, channel definitions): check them again.
-    if (!headerAcceptable(*image))
+    if (!headerAcceptable(*image, *layout))
         return {};
-    return toQImage(*image);
+    return toQImage(*image, reduce);
 }
 
 } // namespace PictureCodec

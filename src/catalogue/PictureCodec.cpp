@@ -8,6 +8,8 @@
 #include <QImageReader>
 #include <QSize>
 
+#include <algorithm>
+
 namespace PictureCodec {
 namespace {
 
@@ -24,6 +26,49 @@ QByteArray qtFormatOf(const QByteArray& bytes)
     return {};
 }
 
+// Samples a progressive JPEG keeps for the whole picture (2 bytes each) before the first line comes out; 0 for a
+// sequential one, which libjpeg decodes line by line at the view's scale.
+qint64 jpegCoefficientBytes(const QByteArray& bytes, const QSize& declared)
+{
+    qsizetype pos = 2;
+    while (pos + 4 <= bytes.size()) {
+        const auto at = [&](qsizetype i) { return int(static_cast<unsigned char>(bytes[i])); };
+        if (at(pos) != 0xFF)
+            return 0;
+        const int marker = at(pos + 1);
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        const int length = (at(pos + 2) << 8) | at(pos + 3);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            const int components = pos + 9 < bytes.size() ? at(pos + 9) : 4;
+            return progressive ? qint64(declared.width()) * declared.height() * components * 2 : 0;
+        }
+        pos += 2 + length;
+    }
+    return 0;
+}
+
+// Bytes a Qt decode needs: the picture at the reader's depth, a 32-bit copy when scaling a shallower one, a
+// second copy when a rotation is applied at full size, and for TIFF libtiff's strip buffer.
+qint64 qtDecodeCost(const QSize& declared, QImage::Format format, const QByteArray& codec, bool toView)
+{
+    const qint64 pixels = qint64(declared.width()) * declared.height();
+    const qint64 depth =
+        format == QImage::Format_Invalid ? 8 : std::max(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
+    qint64 perPixel = depth;
+    if (toView && depth < 4)
+        perPixel += 4;
+    if (!toView)
+        perPixel += depth;
+    if (codec == "tiff")
+        perPixel += 8;
+    return pixels * perPixel;
+}
+
 QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format, const QSize& scaledSize = {})
 {
     QBuffer buffer; // shares the bytes; reading never detaches them
@@ -32,11 +77,17 @@ QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format, const QSi
         return {};
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
-    reader.setAllocationLimit(int(kMaxPixelBytes / (1024 * 1024)));
+    reader.setAllocationLimit(int(kMaxDecodeBytes / (1024 * 1024)));
     reader.setAutoTransform(true);
-    // The header alone gives the size: refuse before the reader allocates anything.
+    // The header alone gives the size: refuse before the reader allocates anything. JPEG is decoded at the
+    // view's scale, so only its picture at that scale counts.
     const QSize declared = reader.size();
     if (!declared.isValid() || !declaredSizeAllowed(declared.width(), declared.height()))
+        return {};
+    const qint64 cost = format == "jpeg" && scaledSize.isValid()
+                            ? jpegCoefficientBytes(bytes, declared)
+                            : qtDecodeCost(declared, reader.imageFormat(), format, scaledSize.isValid());
+    if (cost > kMaxDecodeBytes)
         return {};
     if (scaledSize.isValid())
         reader.setScaledSize(scaledSize);
@@ -62,7 +113,7 @@ QImage decodeBytes(const QByteArray& bytes, const QSize& scaledSize)
     if (!qtFormat.isEmpty())
         return decodeWithQt(bytes, qtFormat, scaledSize);
     if (looksLikeJpeg2000(bytes))
-        return decodeJpeg2000(bytes);
+        return decodeJpeg2000(bytes, scaledSize);
     // No signature matched: TGA is the last guess, and only for a plausible header.
     if (looksLikeTga(bytes))
         return decodeTga(bytes);
@@ -87,10 +138,11 @@ QImage decode(const QByteArray& bytes, const QSize& size)
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
-    // Only regular files: a pipe or device could be endless.
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() > kMaxEncodedBytes)
+    // Only regular files: a pipe or device could be endless. The read is bounded too, should the file grow.
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() > kMaxFileBytes)
         return {};
-    return file.readAll();
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    return bytes.size() > kMaxFileBytes ? QByteArray() : bytes;
 }
 
 QImage decodeFile(const QString& path)

@@ -12,8 +12,12 @@ namespace PictureCodec {
 
 // A picture whose declared width * height * 4 exceeds this is refused before any pixel is allocated.
 inline constexpr qint64 kMaxPixelBytes = 256LL * 1024 * 1024;
-// Longer byte arrays (and files) are refused without being looked at.
+// What one decode may need at most, by the estimate its header gives (picture, decoder's buffers and tables).
+inline constexpr qint64 kMaxDecodeBytes = 192LL * 1024 * 1024;
+// Longer byte arrays are refused without being looked at.
 inline constexpr qint64 kMaxEncodedBytes = 1024LL * 1024 * 1024;
+// A chosen picture file larger than this is refused.
+inline constexpr qint64 kMaxFileBytes = 32LL * 1024 * 1024;
 
 // True when a picture of the declared size may be decoded (both sides > 0, 4 bytes a pixel within kMaxPixelBytes).
 inline bool declaredSizeAllowed(qint64 width, qint64 height)
@@ -29,7 +33,7 @@ QImage decode(const QByteArray& bytes);
 // (JPEG) do so, which is much faster for a large picture shown in a small view.
 QImage decode(const QByteArray& bytes, const QSize& size);
 
-// The whole file at path; empty when it cannot be read, is not a regular file or is too large.
+// The whole file at path; empty when it cannot be read, is not a regular file or is larger than kMaxFileBytes.
 QByteArray readFile(const QString& path);
 
 // Reads the file at path and decodes it; a null QImage on any failure.

@@ -144,6 +144,9 @@ QImage decodeTga(const QByteArray& bytes)
     int channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels) || !declaredSizeAllowed(width, height))
         return {};
+    // stb_image's pixels at the file's depth and widened to 4 bytes, our copy, and a mirrored one.
+    if (qint64(width) * height * (3 + 4 + 4 + (header->rightToLeft() ? 4 : 0)) > kMaxDecodeBytes)
+        return {};
     if (!pixelDataComplete(bytes, *header))
         return {};
 

@@ -1,4 +1,5 @@
 #include "catalogue/PictureCodec.h"
+#include "support/HostilePictures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -211,6 +212,30 @@ QByteArray tgaBytes(const QImage& image, char kind, int bits, int flags, const Q
     return bytes;
 }
 
+// A 2x2 TGA written pixel by pixel in storage order: stored names the colours as the file holds them ('R'ed, 'G'reen,
+// 'B'lue, 'W'hite), descriptor is the header's origin byte. kind: 'f' footer (TGA 2.0), 'n' no footer,
+// 'r' run-length (with footer).
+QByteArray cornerTga(char kind, int descriptor, const char* stored)
+{
+    QByteArray bytes(18, '\0');
+    bytes[2] = char(kind == 'r' ? 10 : 2);
+    bytes[12] = 2;
+    bytes[14] = 2;
+    bytes[16] = 24;
+    bytes[17] = char(descriptor);
+    for (const char* c = stored; *c; ++c) {
+        if (kind == 'r')
+            bytes.append(char(0)); // a raw packet of one pixel
+        bytes.append(*c == 'R'   ? QByteArray("\x00\x00\xFF", 3)
+                     : *c == 'G' ? QByteArray("\x00\xFF\x00", 3)
+                     : *c == 'B' ? QByteArray("\xFF\x00\x00", 3)
+                                 : QByteArray("\xFF\xFF\xFF", 3));
+    }
+    if (kind != 'n')
+        bytes.append(QByteArray(8, '\0')).append("TRUEVISION-XFILE.", 18);
+    return bytes;
+}
+
 // ---- JPEG 2000, encoded with OpenJPEG --------------------------------------------------------------------------
 
 struct MemorySink {
@@ -420,14 +445,37 @@ class TestPictureCodec : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void decodesPictures_data();
     void decodesPictures();
+    void showsTgaUpright_data();
+    void showsTgaUpright();
+    void decodesJpeg2000AtTheViewsResolution_data();
+    void decodesJpeg2000AtTheViewsResolution();
     void refusesBadBytes_data();
     void refusesBadBytes();
+    void boundsHostilePictures_data();
+    void boundsHostilePictures();
     void decodesFilesByContent_data();
     void decodesFilesByContent();
     void fileDialogFilterListsEveryFormat();
+
+private:
+    struct HostileRun {
+        QString name;
+        bool shown = false;
+        HostilePictures::ChildDecode run;
+    };
+    QList<HostileRun> m_hostileRuns;
 };
+
+// The hostile pictures are decoded in child processes forked before this process scales or converts any large
+// picture: Qt does that on a thread pool whose threads a forked child would wait for in vain.
+void TestPictureCodec::initTestCase()
+{
+    for (const HostilePictures::Case& c : HostilePictures::cases())
+        m_hostileRuns.append({c.name, c.shown, HostilePictures::decodeInChild(c.bytes, c.view)});
+}
 
 void TestPictureCodec::decodesPictures_data()
 {
@@ -520,6 +568,75 @@ void TestPictureCodec::decodesPictures()
     QCOMPARE(bytes, copy);
 }
 
+void TestPictureCodec::showsTgaUpright_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // The picture is red green over blue white; each file stores it from the corner its header names.
+    const struct {
+        const char* name;
+        char kind;
+    } kinds[] = {{"TGA 2.0", 'f'}, {"TGA without footer", 'n'}, {"run-length TGA", 'r'}};
+    for (const auto& k : kinds) {
+        QTest::addRow("%s, top-left origin", k.name) << cornerTga(k.kind, 0x20, "RGBW");
+        QTest::addRow("%s, bottom-left origin", k.name) << cornerTga(k.kind, 0x00, "BWRG");
+    }
+    QTest::newRow("TGA 2.0, top-right origin") << cornerTga('f', 0x30, "GRWB");
+    QTest::newRow("run-length TGA, bottom-right origin") << cornerTga('r', 0x10, "WBGR");
+}
+
+void TestPictureCodec::showsTgaUpright()
+{
+    QFETCH(QByteArray, bytes);
+
+    const QImage image = PictureCodec::decode(bytes);
+
+    QCOMPARE(image.size(), QSize(2, 2));
+    QCOMPARE(image.pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(image.pixel(1, 0), qRgb(0, 255, 0));
+    QCOMPARE(image.pixel(0, 1), qRgb(0, 0, 255));
+    QCOMPARE(image.pixel(1, 1), qRgb(255, 255, 255));
+    const QImage shown = PictureCodec::decode(bytes, QSize(100, 135));
+    QCOMPARE(shown.pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(shown.pixel(99, 134), qRgb(255, 255, 255));
+}
+
+void TestPictureCodec::decodesJpeg2000AtTheViewsResolution_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QImage>("expected");
+
+    // 512 x 512 with two decomposition levels: a 100 x 135 view is covered by the 256 x 256 level.
+    const QImage big = quadrants().scaled(512, 512);
+    const QImage translucent = quadrants(true).scaled(512, 512);
+    QTest::newRow("J2K RGB") << jpeg2000Bytes(big, OPJ_CODEC_J2K, J2kLayout::Rgb) << big;
+    QTest::newRow("JP2 RGBA") << jpeg2000Bytes(translucent, OPJ_CODEC_JP2, J2kLayout::Rgba) << translucent;
+    QTest::newRow("JP2 YCbCr 4:2:0") << jpeg2000Bytes(big, OPJ_CODEC_JP2, J2kLayout::YCbCr420) << big;
+    QTest::newRow("J2K grey") << jpeg2000Bytes(big, OPJ_CODEC_J2K, J2kLayout::Grey) << greyOf(big);
+}
+
+void TestPictureCodec::decodesJpeg2000AtTheViewsResolution()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QImage, expected);
+    const QSize view(100, 135);
+
+    const QImage shown = PictureCodec::decode(bytes, view);
+
+    QCOMPARE(shown.size(), view);
+    // The middle of each quadrant.
+    for (const QPoint& p : {QPoint(25, 34), QPoint(75, 34), QPoint(25, 101), QPoint(75, 101)}) {
+        const QRgb want = expected.pixel(p.x() * 512 / view.width(), p.y() * 512 / view.height());
+        const QRgb got = shown.pixel(p);
+        QVERIFY2(qAbs(qRed(got) - qRed(want)) <= 3 && qAbs(qGreen(got) - qGreen(want)) <= 3 &&
+                     qAbs(qBlue(got) - qBlue(want)) <= 3 && qAbs(qAlpha(got) - qAlpha(want)) <= 3,
+                 qPrintable(QStringLiteral("(%1,%2) is #%3, expected #%4")
+                                .arg(p.x())
+                                .arg(p.y())
+                                .arg(got, 8, 16, QLatin1Char('0'))
+                                .arg(want, 8, 16, QLatin1Char('0'))));
+    }
+}
+
 void TestPictureCodec::refusesBadBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -557,20 +674,46 @@ void TestPictureCodec::refusesBadBytes()
     QCOMPARE(bytes, copy);
 }
 
+void TestPictureCodec::boundsHostilePictures_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<HostilePictures::ChildDecode>("run");
+    for (const HostileRun& r : m_hostileRuns)
+        QTest::newRow(qPrintable(r.name)) << r.shown << r.run;
+}
+
+// Each decode ran in a child process of its own (see initTestCase): its peak resident size is the decode's.
+void TestPictureCodec::boundsHostilePictures()
+{
+    QFETCH(bool, shown);
+    QFETCH(HostilePictures::ChildDecode, run);
+    constexpr qint64 peakLimitKb = 300 * 1024;
+
+    QVERIFY2(run.finished, "the decode crashed or never ended");
+    QVERIFY2(run.peakGrowthKb < peakLimitKb, qPrintable(QStringLiteral("peak grew by %1 KB").arg(run.peakGrowthKb)));
+    QCOMPARE(run.decoded, shown);
+}
+
 void TestPictureCodec::decodesFilesByContent_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<qint64>("paddedTo"); // zero bytes after the content up to this file size
     QTest::addColumn<bool>("decodes");
 
-    QTest::newRow("PNG named .jpg") << "cover.jpg" << true << savedWithQt(detailed(), "png") << true;
-    QTest::newRow("TGA") << "cover.tga" << true << tgaBytes(detailed(), 't', 24, TgaRle | TgaFooter) << true;
+    const QByteArray png = savedWithQt(detailed(), "png");
+    QTest::newRow("PNG named .jpg") << "cover.jpg" << true << png << qint64(0) << true;
+    QTest::newRow("TGA") << "cover.tga" << true << tgaBytes(detailed(), 't', 24, TgaRle | TgaFooter) << qint64(0)
+                         << true;
     QTest::newRow("J2K named .jp2") << "cover.jp2" << true << jpeg2000Bytes(detailed(), OPJ_CODEC_J2K, J2kLayout::Rgb)
-                                    << true;
-    QTest::newRow("text named .jpg") << "notes.jpg" << true << QByteArray("hello, not a picture") << false;
-    QTest::newRow("empty file") << "empty.png" << true << QByteArray() << false;
-    QTest::newRow("missing file") << "missing.png" << false << QByteArray() << false;
+                                    << qint64(0) << true;
+    QTest::newRow("text named .jpg") << "notes.jpg" << true << QByteArray("hello, not a picture") << qint64(0) << false;
+    QTest::newRow("empty file") << "empty.png" << true << QByteArray() << qint64(0) << false;
+    QTest::newRow("missing file") << "missing.png" << false << QByteArray() << qint64(0) << false;
+    QTest::newRow("PNG file of 32 MB") << "scan.png" << true << png << PictureCodec::kMaxFileBytes << true;
+    QTest::newRow("PNG file one byte over 32 MB")
+        << "scan.png" << true << png << PictureCodec::kMaxFileBytes + 1 << false;
 }
 
 void TestPictureCodec::decodesFilesByContent()
@@ -578,6 +721,7 @@ void TestPictureCodec::decodesFilesByContent()
     QFETCH(QString, name);
     QFETCH(bool, exists);
     QFETCH(QByteArray, content);
+    QFETCH(qint64, paddedTo);
     QFETCH(bool, decodes);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -585,6 +729,7 @@ void TestPictureCodec::decodesFilesByContent()
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(content), content.size());
+        QVERIFY(paddedTo == 0 || file.resize(paddedTo));
     }
 
     const QImage image = PictureCodec::decodeFile(dir.filePath(name));

@@ -268,6 +268,8 @@ void TestEntry::choosePicture_data()
     QTest::newRow("text named .jpg")
         << "text" << QStringList{"Choisissez une image|", "OVIDAL:INFO|Votre fichier n'est pas valide"} << false;
     QTest::newRow("cancelled") << "cancel" << QStringList{"Choisissez une image|"} << false;
+    QTest::newRow("a PNG file of 33 MB")
+        << "large" << QStringList{"Choisissez une image|", "OVIDAL:INFO|Votre fichier n'est pas valide"} << false;
 }
 
 void TestEntry::choosePicture()
@@ -282,6 +284,8 @@ void TestEntry::choosePicture()
         f.dialogs.answerText(f.file(QStringLiteral("couverture.png"), png));
     else if (kind == QLatin1String("text"))
         f.dialogs.answerText(f.file(QStringLiteral("photo.jpg"), "pas une image"));
+    else if (kind == QLatin1String("large"))
+        f.dialogs.answerText(f.file(QStringLiteral("scan.png"), png + QByteArray(33 * 1024 * 1024, '\0')));
     else
         f.dialogs.answerText(QString());
     QTest::mouseClick(f.e->author.choosePicture, Qt::LeftButton);

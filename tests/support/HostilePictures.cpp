@@ -1,0 +1,344 @@
+#include "HostilePictures.h"
+
+#include "catalogue/PictureCodec.h"
+
+#include <QElapsedTimer>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace HostilePictures {
+namespace {
+
+void put8(QByteArray& bytes, quint32 value)
+{
+    bytes.append(char(value & 0xFF));
+}
+
+void put16(QByteArray& bytes, quint32 value)
+{
+    put8(bytes, value >> 8);
+    put8(bytes, value);
+}
+
+void put32(QByteArray& bytes, quint32 value)
+{
+    put16(bytes, value >> 16);
+    put16(bytes, value & 0xFFFF);
+}
+
+void putLittle16(QByteArray& bytes, quint32 value)
+{
+    put8(bytes, value);
+    put8(bytes, value >> 8);
+}
+
+void putLittle32(QByteArray& bytes, quint32 value)
+{
+    putLittle16(bytes, value & 0xFFFF);
+    putLittle16(bytes, value >> 16);
+}
+
+// A zlib stream of count zero bytes, compressed a chunk at a time.
+QByteArray zlibZeros(qint64 count)
+{
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    std::vector<unsigned char> zeros(1 << 20, 0);
+    std::vector<unsigned char> out(1 << 16);
+    QByteArray compressed;
+    int flush = Z_NO_FLUSH;
+    do {
+        const qint64 chunk = std::min<qint64>(count, qint64(zeros.size()));
+        count -= chunk;
+        flush = count == 0 ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = zeros.data();
+        stream.avail_in = uInt(chunk);
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            compressed.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&stream);
+    return compressed;
+}
+
+void putBox(QByteArray& bytes, const char* type, const QByteArray& contents)
+{
+    put32(bytes, quint32(8 + contents.size()));
+    bytes.append(type, 4);
+    bytes.append(contents);
+}
+
+void putChunk(QByteArray& bytes, const char* type, const QByteArray& contents)
+{
+    put32(bytes, quint32(contents.size()));
+    QByteArray typed(type, 4);
+    typed.append(contents);
+    bytes.append(typed);
+    put32(bytes, quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+}
+
+QByteArray png(quint32 width, quint32 height, const QByteArray& idat)
+{
+    QByteArray bytes("\x89PNG\r\n\x1A\n", 8);
+    QByteArray header;
+    put32(header, width);
+    put32(header, height);
+    header.append("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, no interlace
+    putChunk(bytes, "IHDR", header);
+    putChunk(bytes, "IDAT", idat);
+    putChunk(bytes, "IEND", {});
+    return bytes;
+}
+
+} // namespace
+
+QByteArray jpeg2000Codestream(quint32 width, quint32 height, quint32 tileWidth, quint32 tileHeight, int components,
+                              int levels, int blockExponent, int precinctExponent)
+{
+    QByteArray bytes;
+    put16(bytes, 0xFF4F);
+    put16(bytes, 0xFF51); // SIZ
+    put16(bytes, quint32(38 + 3 * components));
+    put16(bytes, 0);
+    for (quint32 v : {width, height, 0u, 0u, tileWidth, tileHeight, 0u, 0u})
+        put32(bytes, v);
+    put16(bytes, quint32(components));
+    for (int i = 0; i < components; ++i)
+        bytes.append("\x07\x01\x01", 3); // 8-bit unsigned, not subsampled
+    put16(bytes, 0xFF52);                // COD
+    put16(bytes, quint32(12 + (precinctExponent > 0 ? levels + 1 : 0)));
+    put8(bytes, precinctExponent > 0 ? 1 : 0);
+    put8(bytes, 0);  // progression order
+    put16(bytes, 1); // one layer
+    put8(bytes, 0);  // no colour transform
+    put8(bytes, quint32(levels));
+    put8(bytes, quint32(blockExponent - 2));
+    put8(bytes, quint32(blockExponent - 2));
+    put8(bytes, 0); // code-block style
+    put8(bytes, 1); // reversible wavelet
+    for (int r = 0; precinctExponent > 0 && r <= levels; ++r)
+        put8(bytes, quint32(precinctExponent | (precinctExponent << 4)));
+    put16(bytes, 0xFF5C); // QCD: no quantisation
+    put16(bytes, quint32(3 + 3 * levels + 1));
+    put8(bytes, 0x40);
+    for (int band = 0; band < 3 * levels + 1; ++band)
+        put8(bytes, 8 << 3);
+    put16(bytes, 0xFF90); // SOT of tile 0, one empty packet
+    put16(bytes, 10);
+    put16(bytes, 0);
+    put32(bytes, 12 + 2 + 1);
+    put8(bytes, 0);
+    put8(bytes, 1);
+    put16(bytes, 0xFF93);
+    put8(bytes, 0);
+    put16(bytes, 0xFFD9);
+    return bytes;
+}
+
+QByteArray jp2File(const QByteArray& codestream, int paletteChannels)
+{
+    QByteArray bytes("\x00\x00\x00\x0C\x6A\x50\x20\x20\x0D\x0A\x87\x0A", 12);
+    putBox(bytes, "ftyp", QByteArray("jp2 \0\0\0\0jp2 ", 12));
+    // Size and component count as the codestream's SIZ gives them.
+    const auto siz = [&](int at) {
+        return quint32(quint8(codestream[at])) << 24 | quint32(quint8(codestream[at + 1])) << 16 |
+               quint32(quint8(codestream[at + 2])) << 8 | quint32(quint8(codestream[at + 3]));
+    };
+    const quint32 components = (quint32(quint8(codestream[40])) << 8) | quint8(codestream[41]);
+    QByteArray header;
+    QByteArray ihdr;
+    put32(ihdr, siz(12));
+    put32(ihdr, siz(8));
+    put16(ihdr, components);
+    ihdr.append("\x07\x07\x00\x00", 4);
+    putBox(header, "ihdr", ihdr);
+    QByteArray colr("\x01\x00\x00", 3);
+    put32(colr, components >= 3 ? 16 : 17);
+    putBox(header, "colr", colr);
+    if (paletteChannels > 0) {
+        QByteArray pclr;
+        put16(pclr, 2);
+        put8(pclr, quint32(paletteChannels));
+        pclr.append(QByteArray(paletteChannels, '\x07'));
+        pclr.append(QByteArray(2 * paletteChannels, '\x40'));
+        putBox(header, "pclr", pclr);
+        QByteArray cmap;
+        for (int i = 0; i < paletteChannels; ++i) {
+            put16(cmap, 0);
+            put8(cmap, 1);
+            put8(cmap, quint32(i));
+        }
+        putBox(header, "cmap", cmap);
+    }
+    putBox(bytes, "jp2h", header);
+    putBox(bytes, "jp2c", codestream);
+    return bytes;
+}
+
+QByteArray zeroPng(quint32 width, quint32 height)
+{
+    return png(width, height, zlibZeros(qint64(height) * (1 + 4 * qint64(width))));
+}
+
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    return png(width, height, zlibZeros(16));
+}
+
+QByteArray zeroTiff(quint32 width, quint32 height, quint32 tileSide)
+{
+    // At most 48 MB of zeros: beyond that the header is what the case is about.
+    const qint64 raw = tileSide > 0 ? qint64(tileSide) * tileSide * 3 : qint64(width) * height * 3;
+    const QByteArray data = zlibZeros(std::min<qint64>(raw, 48LL * 1024 * 1024));
+
+    struct Entry {
+        quint16 tag;
+        quint16 type; // 3 SHORT, 4 LONG
+        quint32 count;
+        quint32 value;
+    };
+    std::vector<Entry> entries = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 3, 0}, {259, 3, 1, 8},
+                                  {262, 3, 1, 2},     {277, 3, 1, 3},      {284, 3, 1, 1}};
+    if (tileSide > 0)
+        entries.insert(
+            entries.end(),
+            {{322, 4, 1, tileSide}, {323, 4, 1, tileSide}, {324, 4, 1, 0}, {325, 4, 1, quint32(data.size())}});
+    else
+        entries.insert(entries.end(), {{273, 4, 1, 0}, {278, 4, 1, height}, {279, 4, 1, quint32(data.size())}});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+
+    const quint32 ifdSize = quint32(2 + 12 * entries.size() + 4);
+    const quint32 bitsAt = 8 + ifdSize;
+    const quint32 dataAt = bitsAt + 6;
+    QByteArray bytes("II*\0", 4);
+    putLittle32(bytes, 8);
+    putLittle16(bytes, quint32(entries.size()));
+    for (Entry e : entries) {
+        if (e.tag == 258)
+            e.value = bitsAt;
+        if (e.tag == 273 || e.tag == 324)
+            e.value = dataAt;
+        putLittle16(bytes, e.tag);
+        putLittle16(bytes, e.type);
+        putLittle32(bytes, e.count);
+        if (e.type == 3 && e.count == 1) {
+            putLittle16(bytes, e.value);
+            putLittle16(bytes, 0);
+        } else {
+            putLittle32(bytes, e.value);
+        }
+    }
+    putLittle32(bytes, 0);
+    for (int i = 0; i < 3; ++i)
+        putLittle16(bytes, 8);
+    bytes.append(data);
+    return bytes;
+}
+
+QByteArray runLengthTga(quint16 width, quint16 height)
+{
+    QByteArray bytes(18, '\0');
+    bytes[2] = 10;
+    bytes[12] = char(width & 0xFF);
+    bytes[13] = char(width >> 8);
+    bytes[14] = char(height & 0xFF);
+    bytes[15] = char(height >> 8);
+    bytes[16] = 24;
+    const qint64 packets = (qint64(width) * height + 127) / 128;
+    for (qint64 i = 0; i < packets; ++i)
+        bytes.append("\xFF\x00\x00\x00", 4);
+    return bytes;
+}
+
+QList<Case> cases()
+{
+    const QSize view(100, 135);
+    return {
+        {QStringLiteral("PNG declaring 100000x100000"), pngHeader(100000, 100000), view, false},
+        {QStringLiteral("PNG of 6000x6000 zeros"), zeroPng(6000, 6000), view, true},
+        {QStringLiteral("PNG of 6000x6000 zeros, full size"), zeroPng(6000, 6000), QSize(), false},
+        {QStringLiteral("TIFF declaring 100000x100000"), zeroTiff(100000, 100000), view, false},
+        {QStringLiteral("TIFF of 4000x3000 zeros in one strip"), zeroTiff(4000, 3000), view, true},
+        {QStringLiteral("TIFF of 64x64 in a 65536x65536 tile"), zeroTiff(64, 64, 65536), view, false},
+        {QStringLiteral("run-length TGA of 3000x3000"), runLengthTga(3000, 3000), view, true},
+        {QStringLiteral("run-length TGA of 8192x8192"), runLengthTga(8192, 8192), view, false},
+        {QStringLiteral("J2K of 61696 tiles"), jpeg2000Codestream(4096, 4096, 16, 17, 4, 1, 6), view, false},
+        {QStringLiteral("J2K of 16384 components"), jpeg2000Codestream(1024, 1024, 1024, 1024, 16384, 1, 6), view,
+         false},
+        {QStringLiteral("J2K of 4x4 code-blocks"), jpeg2000Codestream(4096, 4096, 4096, 4096, 3, 5, 2), view, false},
+        {QStringLiteral("J2K of 2x2 precincts"), jpeg2000Codestream(2048, 2048, 2048, 2048, 1, 5, 6, 1), view, false},
+        {QStringLiteral("J2K of 32 levels in 4096 tiles"), jpeg2000Codestream(4096, 4096, 64, 64, 4, 32, 6), view,
+         false},
+        {QStringLiteral("JP2 palette of 255 channels"),
+         jp2File(jpeg2000Codestream(2048, 2048, 2048, 2048, 1, 5, 6), 255), view, false},
+        {QStringLiteral("J2K of 8192x8192 RGB, full size"), jpeg2000Codestream(8192, 8192, 8192, 8192, 3, 5, 6),
+         QSize(), false},
+        {QStringLiteral("J2K of 8192x8192 RGB for a view"), jpeg2000Codestream(8192, 8192, 8192, 8192, 3, 5, 6), view,
+         true},
+        {QStringLiteral("JP2 of 8192x8192 RGB for a view"),
+         jp2File(jpeg2000Codestream(8192, 8192, 8192, 8192, 3, 5, 6)), view, true},
+    };
+}
+
+ChildDecode decodeInChild(const QByteArray& bytes, const QSize& view, int timeLimitMs)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer timer;
+        timer.start();
+        const bool decoded =
+            !(view.isValid() ? PictureCodec::decode(bytes, view) : PictureCodec::decode(bytes)).isNull();
+        const qint64 elapsed = timer.elapsed();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        const auto cpuMs = [](const rusage& r) {
+            return (qint64(r.ru_utime.tv_sec) + r.ru_stime.tv_sec) * 1000 +
+                   (qint64(r.ru_utime.tv_usec) + r.ru_stime.tv_usec) / 1000;
+        };
+        const qint64 report[4] = {decoded, qint64(after.ru_maxrss - before.ru_maxrss), elapsed,
+                                  cpuMs(after) - cpuMs(before)};
+        const bool written = write(fds[1], report, sizeof report) == ssize_t(sizeof report);
+        _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    ChildDecode result;
+    if (pid < 0) {
+        close(fds[0]);
+        return result;
+    }
+    pollfd ready{fds[0], POLLIN, 0};
+    qint64 report[4] = {};
+    if (poll(&ready, 1, timeLimitMs) == 1 && read(fds[0], report, sizeof report) == ssize_t(sizeof report)) {
+        result.finished = true;
+        result.decoded = report[0] != 0;
+        result.peakGrowthKb = report[1];
+        result.elapsedMs = report[2];
+        result.cpuMs = report[3];
+    } else {
+        kill(pid, SIGKILL);
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.finished = result.finished && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+} // namespace HostilePictures
