@@ -22,11 +22,13 @@ constexpr int baseEntryPathRole = Qt::UserRole;
 App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath)
     : m_dialogs(dialogs), m_clock(clock), m_settings(settingsPath), m_baseOperations(m_base, m_settings, dialogs)
 {
-    m_baseOperations.baseSwitched = [this] {
-        showBaseLabels();
-        refreshAllLists();
+    m_baseOperations.opener().fillLists = [this] {
+        if (m_browser && !m_browser->refreshAllLists())
+            return false;
         refreshLoans();
+        return true;
     };
+    m_baseOperations.baseSwitched = [this] { showBaseLabels(); };
     m_baseOperations.basesListed = [this](const QList<BaseEntry>& entries) { showBasesList(entries); };
     m_baseOperations.basesFolderChanged = [this] { showBaseLabels(); };
     m_baseOperations.endProgram = [this] { endProgram(); };
@@ -98,8 +100,17 @@ std::optional<BaseEntry> App::selectedBase() const
 
 void App::refreshAllLists()
 {
-    if (m_browser)
-        m_browser->refreshAllLists();
+    if (m_browser && !m_browser->refreshAllLists())
+        m_dialogs.information(BaseOpener::failureCaption(),
+                              BaseOpener::failureText(CatalogueBase::OpenOutcome::Damaged, m_base.path()));
+}
+
+bool App::openCurrentBase()
+{
+    if (!m_baseOperations.opener().open(m_settings.basePath))
+        return false;
+    showBaseLabels();
+    return true;
 }
 
 void App::refreshLoans()
@@ -170,9 +181,7 @@ void App::deleteSelectedBook()
 
 void App::reopenBase()
 {
-    m_base.open(m_settings.basePath);
-    showBaseLabels();
-    refreshAllLists();
+    openCurrentBase();
 }
 
 void App::connectEntryWindow()

@@ -30,13 +30,15 @@ bool BaseOperations::createBase(const QString& path)
     return true;
 }
 
-void BaseOperations::switchBase(const QString& path)
+bool BaseOperations::switchBase(const QString& path)
 {
+    if (!m_opener.open(path))
+        return false;
     m_settings.basePath = path;
-    m_base.open(path);
     if (baseSwitched)
         baseSwitched();
     m_settings.write();
+    return true;
 }
 
 QList<BaseEntry> BaseOperations::listBases()

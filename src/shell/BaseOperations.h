@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/BaseOpener.h"
 #include "store/BasesFolder.h"
 
 #include <QList>
@@ -18,7 +19,7 @@ class BaseOperations
 public:
     BaseOperations(CatalogueBase& base, Settings& settings, Dialogs& dialogs);
 
-    // After a base was opened by a switch: show its path and name, refresh every list and the loans.
+    // After a base was opened by a switch (its lists filled by the opener): show its path and name.
     std::function<void()> baseSwitched;
     // After the bases folder was listed.
     std::function<void(const QList<BaseEntry>&)> basesListed;
@@ -30,7 +31,10 @@ public:
     // Creates a catalogue base at path, switches to it, writes the settings and lists the bases.
     // False when it failed; the message is shown and endProgram was called.
     bool createBase(const QString& path);
-    void switchBase(const QString& path);
+    // Opens path and makes it the current base. False when it cannot be used: the message is shown, the
+    // previous base stays open and the settings are not written.
+    bool switchBase(const QString& path);
+    BaseOpener& opener() { return m_opener; }
     QList<BaseEntry> listBases();
 
     void chooseBaseFile();
@@ -47,4 +51,5 @@ private:
     CatalogueBase& m_base;
     Settings& m_settings;
     Dialogs& m_dialogs;
+    BaseOpener m_opener{m_base, m_dialogs};
 };

@@ -27,27 +27,34 @@ bool baseFileMissing(const QString& path)
     return path.isEmpty() || !info.exists() || info.isDir() || info.size() == 0;
 }
 
-// Makes sure a base exists; false when the user cancelled or the creation failed.
-bool checkDefaultBase(App& app)
+// Makes sure a base exists and is open with its lists; false when the user cancelled or the creation failed.
+// A base that cannot be used is reported by its opening, then the question is asked as for a missing one.
+bool openDefaultBase(App& app)
 {
-    if (!baseFileMissing(app.settings().basePath))
+    if (!baseFileMissing(app.settings().basePath) && app.openCurrentBase())
         return true;
     Dialogs& dialogs = app.dialogs();
-    if (dialogs.question(QStringLiteral("Ovidal tesk:Info"),
-                         QStringLiteral(" La base par défaut n a pas été trouvée, voulez vous en créer une?"))) {
-        const QString path =
-            dialogs.saveFile(QStringLiteral("Choisissez le nom du fichier de votre nouvelle base"),
-                             QStringLiteral("livre"), QString());
-        if (path.isEmpty())
-            return false;
-        return app.baseOperations().createBase(path + QStringLiteral(".ovd"));
+    while (!app.ended()) {
+        if (dialogs.question(QStringLiteral("Ovidal tesk:Info"),
+                             QStringLiteral(" La base par défaut n a pas été trouvée, voulez vous en créer une?"))) {
+            const QString path =
+                dialogs.saveFile(QStringLiteral("Choisissez le nom du fichier de votre nouvelle base"),
+                                 QStringLiteral("livre"), QString());
+            if (path.isEmpty())
+                return false;
+            if (!app.baseOperations().createBase(path + QStringLiteral(".ovd")))
+                return false;
+        } else {
+            const QString path = dialogs.openFile(QStringLiteral("Choisissez une base existante:"),
+                                                  QStringLiteral("livre.ovd"), QString());
+            if (path.isEmpty())
+                return false;
+            app.baseOperations().switchBase(path);
+        }
+        if (app.base().isOpen() && app.base().path() == app.settings().basePath)
+            return true;
     }
-    const QString path =
-        dialogs.openFile(QStringLiteral("Choisissez une base existante:"), QStringLiteral("livre.ovd"), QString());
-    if (path.isEmpty())
-        return false;
-    app.baseOperations().switchBase(path);
-    return !app.ended();
+    return false;
 }
 
 } // namespace
@@ -58,11 +65,9 @@ std::optional<int> run(App& app, const QSize& screenSize)
     app.buildWindows();
     app.settings().read();
 
-    if (!checkDefaultBase(app) || app.ended())
+    // Opening the base fills its lists and the loans list under one read lock.
+    if (!openDefaultBase(app) || app.ended())
         return 0;
-
-    app.base().open(app.settings().basePath);
-    app.refreshLoans();
 
     MainWindow& main = app.mainWindow();
     main.show();
@@ -90,7 +95,6 @@ std::optional<int> run(App& app, const QSize& screenSize)
     if (screenSize.width() >= enlargeFrom && screenSize.height() >= enlargeFrom)
         main.resize(enlargedWidth, enlargedHeight);
 
-    app.refreshAllLists();
     app.baseOperations().listBases();
     return std::nullopt;
 }
