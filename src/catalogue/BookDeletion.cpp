@@ -87,7 +87,8 @@ bool BookDeletion::deleteBook(qint64 bookId)
     std::optional<Book> book;
     try {
         book = readBook(*db, bookId);
-    } catch (const SQLite::Exception&) {
+    } catch (const SQLite::Exception& error) {
+        reportFailure(error);
         return false;
     }
     if (!book)
@@ -104,7 +105,9 @@ bool BookDeletion::deleteBook(qint64 bookId)
         if (db->tableExists("pret"))
             runWithId(*db, "DELETE FROM pret WHERE pretidlivre=?", bookId);
         transaction.commit();
-    } catch (const SQLite::Exception&) {
+    } catch (const SQLite::Exception& error) {
+        // The book and its loans stay as they were.
+        reportFailure(error);
         return false;
     }
 
@@ -114,6 +117,12 @@ bool BookDeletion::deleteBook(qint64 bookId)
         offerAuthor(book->coAuthor);
     offerPublisher(book->publisher);
     return true;
+}
+
+void BookDeletion::reportFailure(const SQLite::Exception& error)
+{
+    m_dialogs.information(u"Ovidal tesk:info"_s, u"La suppression du livre a échoué, rien n'a été supprimé: "_s +
+                                                     QString::fromUtf8(error.what()));
 }
 
 void BookDeletion::offerAuthor(qint64 authorId)

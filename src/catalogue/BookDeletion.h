@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace SQLite {
+class Exception;
+}
+
 class CatalogueBase;
 class Dialogs;
 
@@ -15,12 +19,14 @@ public:
     // Asks for confirmation, deletes the book and its loans in one transaction, then asks, in this order,
     // about the author, the co-author (when there is one) and the publisher that no remaining book names;
     // each Yes deletes exactly that record. False when nothing changed: the book cannot be read, the user
-    // answered No, or the deletion failed.
+    // answered No, or the deletion failed. A failed read or deletion is reported with a message.
     // On true the caller reopens the base, refreshes all lists, shows book 0 and clears the author's books,
     // the publisher's books and authors and the three lists of the "Catégorie" tab.
     bool deleteBook(qint64 bookId);
 
 private:
+    // A read or the deletion failed (the base locked by another program, a read error): says so.
+    void reportFailure(const SQLite::Exception& error);
     void offerAuthor(qint64 authorId);
     void offerPublisher(qint64 publisherId);
 
