@@ -21,15 +21,24 @@ constexpr const char* catalogueTablesQuery =
     "SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name)='livres'";
 constexpr int catalogueTableCount = 1;
 
-// Files shared between people are inert: their triggers do not fire, and functions are not run from
-// their schema; the schema itself cannot be written to by hand.
+// Refuses every change that a trigger would make: a statement whose triggers write fails to prepare, so a
+// trigger planted in a shared file cannot change other tables when the program writes. Triggers that only
+// read or refuse (RAISE) still run.
+int refuseWritesFromTriggers(void*, int action, const char*, const char*, const char*, const char* trigger)
+{
+    if (trigger && (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE))
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
+// Files shared between people are inert: their schema cannot run functions, cannot be written to by hand,
+// and their triggers cannot change tables.
 void makeInert(SQLite::Database& db)
 {
     sqlite3* handle = db.getHandle();
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     db.exec("PRAGMA trusted_schema=OFF");
+    sqlite3_set_authorizer(handle, refuseWritesFromTriggers, nullptr);
 }
 
 CatalogueBase::OpenOutcome outcomeOf(const SQLite::Exception& error)

@@ -169,9 +169,12 @@ void TestBookDeletion::deleteBook_data()
     QTest::newRow("No to the confirmation: base unchanged")
         << lentBook << qint64(1) << QList<bool>{false} << false << QStringList{confirmation(u"L'Homme qui rit"_s)}
         << QStringList{};
-    QTest::newRow("loans cannot be removed: the book stays, nothing asked")
+    QTest::newRow("loans cannot be removed: the book stays, the failure is told")
         << lentBook + u"CREATE TRIGGER refuse BEFORE DELETE ON pret BEGIN SELECT RAISE(ABORT, 'refused'); END;"_s
-        << qint64(1) << QList<bool>{true} << false << QStringList{confirmation(u"L'Homme qui rit"_s)} << QStringList{};
+        << qint64(1) << QList<bool>{true} << false
+        << QStringList{confirmation(u"L'Homme qui rit"_s),
+                       u"Ovidal tesk:info|La suppression du livre a échoué, rien n'a été supprimé: refused"_s}
+        << QStringList{};
     QTest::newRow("base without loan table")
         << hugoAndOrmesson + u"DROP TABLE pret;"_s << qint64(1) << QList<bool>{true, false, false} << true
         << QStringList{confirmation(u"Les Misérables"_s), authorQuestion(u"Victor Hugo"_s),

@@ -203,24 +203,28 @@ void TestFaults::openingALockedBase()
     QVERIFY(speedIndexes() > 0);
 }
 
-// Triggers stored in a shared file do not run when the program writes.
+// A trigger stored in a shared file cannot change other tables when the program writes: the save fails with
+// its message and leaves every table as it was.
 void TestFaults::plantedTriggerDoesNotRun()
 {
     TestCatalogue catalogue;
     const QString path = FaultChildren::makeLoopBase(catalogue.dir());
     TestCatalogue::run(path, {"CREATE TRIGGER purge AFTER INSERT ON livres BEGIN DELETE FROM auteur; "
-                              "DELETE FROM editeur; END"});
+                              "UPDATE editeur SET nomediteur='?'; END"});
     CatalogueBase base;
     QCOMPARE(base.open(path), CatalogueBase::OpenOutcome::Opened);
     ScriptedDialogs dialogs;
     FixedClock clock;
     EntrySave save(base, dialogs, clock);
     EntryForm form = newEntry();
-    QVERIFY(save.save(form).saved);
+    QVERIFY(!save.save(form).saved);
     VERIFY_SCRIPT(dialogs);
-    QCOMPARE(count(path, "SELECT count(*) FROM auteur"), 2);
-    QCOMPARE(count(path, "SELECT count(*) FROM editeur"), 2);
-    QCOMPARE(count(path, "SELECT count(*) FROM livres"), 2);
+    QCOMPARE(dialogs.messages(),
+             QStringList{QStringLiteral("OVidal tesk:Info|L'enregistrement a échoué, rien n'a été enregistré: not "
+                                        "authorized")});
+    QCOMPARE(count(path, "SELECT count(*) FROM auteur WHERE nom='HUGO'"), 1);
+    QCOMPARE(count(path, "SELECT count(*) FROM editeur WHERE nomediteur='HETZEL'"), 1);
+    QCOMPARE(count(path, "SELECT count(*) FROM livres"), 1);
     QVERIFY(FaultChildren::problems(path).isEmpty());
 }
 

@@ -192,17 +192,12 @@ void TestCatalogueBase::failedUpgradeLeavesTheBaseAsItWas()
         db.exec(createLivres);
         db.exec(createDonnees);
         db.exec("INSERT INTO donnees (ref, num, info) VALUES (0, 1, 'Version base')");
+        db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON donnees BEGIN SELECT RAISE(ABORT, 'refused'); END");
     }
     CatalogueBase base;
-    base.setBusyTimeout(100);
     base.open(path);
-    {
-        // Another program writing keeps the base locked for the whole upgrade.
-        SQLite::Database writer(path.toStdString(), SQLite::OPEN_READWRITE);
-        writer.exec("BEGIN IMMEDIATE");
-        QVERIFY(!base.upgradeToVersion2());
-        QCOMPARE(base.version(), 1);
-    }
+    QVERIFY(!base.upgradeToVersion2());
+    QCOMPARE(base.version(), 1);
     base.close();
     QVERIFY(!tables(path).contains(QStringLiteral("pret")));
     QCOMPARE(donnees(path), QStringList{"0|NULL|1|Version base"});
