@@ -1,3 +1,4 @@
+#include "kit/Resources.h"
 #include "shell/App.h"
 #include "shell/IndexBuildProgress.h"
 #include "shell/MainWindow.h"
@@ -182,6 +183,9 @@ void TestBaseOpening::unusableBaseAtStartUp()
         holder = FaultChildren::start(Role::HoldExclusiveLock, path);
     f.dialogs.answerNo();
     f.dialogs.answerText(QString());
+    // Only the opening is timed below.
+    Resources::load();
+    f.app.buildWindows();
 
     QElapsedTimer waited;
     waited.start();
