@@ -88,6 +88,7 @@ bool BookDeletion::deleteBook(qint64 bookId)
     try {
         book = readBook(*db, bookId);
     } catch (const SQLite::Exception&) {
+        reportFailure(u"la base est protégée en écriture, pleine ou utilisée par un autre programme."_s);
         return false;
     }
     if (!book)
@@ -112,8 +113,7 @@ bool BookDeletion::deleteBook(qint64 bookId)
         failure = u"la base est protégée en écriture, pleine ou utilisée par un autre programme."_s;
     }
     if (!failure.isEmpty()) {
-        m_dialogs.information(u"ovidal tesk:info"_s,
-                              u"La suppression du livre a échoué, rien n'a été supprimé : "_s + failure);
+        reportFailure(failure);
         return false;
     }
 
@@ -123,6 +123,11 @@ bool BookDeletion::deleteBook(qint64 bookId)
         offerAuthor(book->coAuthor);
     offerPublisher(book->publisher);
     return true;
+}
+
+void BookDeletion::reportFailure(const QString& reason)
+{
+    m_dialogs.information(u"ovidal tesk:info"_s, u"La suppression du livre a échoué, rien n'a été supprimé : "_s + reason);
 }
 
 void BookDeletion::offerAuthor(qint64 authorId)

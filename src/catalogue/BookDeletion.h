@@ -21,6 +21,8 @@ public:
     bool deleteBook(qint64 bookId);
 
 private:
+    // A read or the deletion failed (the base locked by another program, a read error): says so.
+    void reportFailure(const QString& reason);
     void offerAuthor(qint64 authorId);
     void offerPublisher(qint64 publisherId);
 

@@ -49,16 +49,18 @@ LoanControls loanControls(MainWindow& w)
 App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath)
     : m_dialogs(dialogs), m_clock(clock), m_settings(settingsPath), m_baseOperations(m_base, m_settings, dialogs)
 {
-    m_baseOperations.baseSwitched = [this] {
-        showBaseLabels();
-        refreshAllLists();
+    m_baseOperations.opener().fillLists = [this] {
+        if (m_browser && !m_browser->refreshAllLists())
+            return false;
         refreshLoans();
         // Nothing of the previous base stays on view.
         if (m_browser) {
             m_browser->showBook(0);
             m_browser->clearSecondaryLists();
         }
+        return true;
     };
+    m_baseOperations.baseSwitched = [this] { showBaseLabels(); };
     m_baseOperations.basesListed = [this](const QList<BaseEntry>& entries) { showBasesList(entries); };
     m_baseOperations.basesFolderChanged = [this] { showBaseLabels(); };
     m_baseOperations.endProgram = [this] { endProgram(); };
@@ -138,8 +140,17 @@ std::optional<BaseEntry> App::selectedBase() const
 
 void App::refreshAllLists()
 {
-    if (m_browser)
-        m_browser->refreshAllLists();
+    if (m_browser && !m_browser->refreshAllLists())
+        m_dialogs.information(BaseOpener::failureCaption(),
+                              BaseOpener::failureText(CatalogueBase::OpenOutcome::Damaged, m_base.path()));
+}
+
+bool App::openCurrentBase()
+{
+    if (!m_baseOperations.opener().open(m_settings.basePath))
+        return false;
+    showBaseLabels();
+    return true;
 }
 
 void App::refreshLoans()
@@ -213,10 +224,7 @@ void App::deleteSelectedBook()
 
 void App::reopenBase()
 {
-    m_base.open(m_settings.basePath);
-    showBaseLabels();
-    refreshAllLists();
-    refreshLoans();
+    openCurrentBase();
 }
 
 void App::connectEntryWindow()

@@ -57,6 +57,9 @@ public:
     void refreshAllLists();
     void refreshLoans();
 
+    // Opens the current base path with its lists and labels. False when it cannot be used: the message was
+    // shown and the previous base, if any, stays open.
+    bool openCurrentBase();
     // Opens the current base again (its version line too) and refreshes every list.
     void reopenBase();
     // Deletes the book selected in the book list, then reopens the base and refreshes the views.

@@ -41,34 +41,39 @@ bool BaseOperations::createBase(const QString& path, OnFailure onFailure)
 
 bool BaseOperations::askForBase(OnFailure onFailure)
 {
-    if (m_dialogs.question(QStringLiteral("Ovidal tesk:Info"),
-                           QStringLiteral(" La base par défaut n a pas été trouvée, voulez vous en créer une?"))) {
-        for (;;) {
-            const QString path = m_dialogs.saveFile(
-                QStringLiteral("Choisissez le nom du fichier de votre nouvelle base"), QStringLiteral("livre"), {});
-            if (path.isEmpty())
-                return false;
-            // A name already taken is asked again.
-            const QString basePath = withBaseExtension(path);
-            if (!refuseExistingFile(basePath))
-                return createBase(basePath, onFailure);
+    for (;;) {
+        if (m_dialogs.question(QStringLiteral("Ovidal tesk:Info"),
+                               QStringLiteral(" La base par défaut n a pas été trouvée, voulez vous en créer une?"))) {
+            for (;;) {
+                const QString path = m_dialogs.saveFile(
+                    QStringLiteral("Choisissez le nom du fichier de votre nouvelle base"), QStringLiteral("livre"), {});
+                if (path.isEmpty())
+                    return false;
+                // A name already taken is asked again.
+                const QString basePath = withBaseExtension(path);
+                if (!refuseExistingFile(basePath))
+                    return createBase(basePath, onFailure);
+            }
         }
+        const QString path = m_dialogs.openFile(QStringLiteral("Choisissez une base existante:"),
+                                                QStringLiteral("livre.ovd"), QString());
+        if (path.isEmpty())
+            return false;
+        if (switchBase(path))
+            return true;
+        // The chosen file cannot be used (its opening said why): the question comes again.
     }
-    const QString path =
-        m_dialogs.openFile(QStringLiteral("Choisissez une base existante:"), QStringLiteral("livre.ovd"), QString());
-    if (path.isEmpty())
-        return false;
-    switchBase(path);
-    return true;
 }
 
-void BaseOperations::switchBase(const QString& path)
+bool BaseOperations::switchBase(const QString& path)
 {
+    if (!m_opener.open(path))
+        return false;
     m_settings.basePath = path;
-    m_base.open(path);
     if (baseSwitched)
         baseSwitched();
     writeSettings();
+    return true;
 }
 
 void BaseOperations::selectInBasesList(const BaseEntry& entry)
@@ -173,11 +178,9 @@ void BaseOperations::deleteBase(const std::optional<BaseEntry>& selected)
     const QList<BaseEntry> remaining = listBases();
     if (!current)
         return;
-    if (!remaining.isEmpty()) {
-        switchBase(remaining.first().path);
+    if (!remaining.isEmpty() && switchBase(remaining.first().path))
         return;
-    }
-    // No base left: asked as at a first start; a cancel leaves the program running without a base.
+    // No usable base left: asked as at a first start; a cancel leaves the program running without a base.
     m_settings.basePath.clear();
     m_base.open(m_settings.basePath);
     if (baseSwitched)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/BaseOpener.h"
 #include "store/BasesFolder.h"
 
 #include <QList>
@@ -18,7 +19,7 @@ class BaseOperations
 public:
     BaseOperations(CatalogueBase& base, Settings& settings, Dialogs& dialogs);
 
-    // After a base was opened by a switch: show its path and name, refresh every list and the loans.
+    // After a base was opened by a switch (its lists filled by the opener): show its path and name.
     std::function<void()> baseSwitched;
     // After the bases folder was listed.
     std::function<void(const QList<BaseEntry>&)> basesListed;
@@ -40,7 +41,10 @@ public:
     // The question asked when there is no base to open (first start, last base deleted), then the creation
     // of a new base or the choice of an existing one. False when a dialog was cancelled or the creation failed.
     bool askForBase(OnFailure onFailure);
-    void switchBase(const QString& path);
+    // Opens path and makes it the current base. False when it cannot be used: the message is shown, the
+    // previous base stays open and the settings are not written.
+    bool switchBase(const QString& path);
+    BaseOpener& opener() { return m_opener; }
     QList<BaseEntry> listBases();
     // A click or Enter on an entry of the bases list: switches to it unless it is the current base already.
     void selectInBasesList(const BaseEntry& entry);
@@ -62,4 +66,5 @@ private:
     CatalogueBase& m_base;
     Settings& m_settings;
     Dialogs& m_dialogs;
+    BaseOpener m_opener{m_base, m_dialogs};
 };

@@ -113,18 +113,28 @@ void Browser::onBookSelected()
     showBook(id);
 }
 
-void Browser::refreshAllLists()
+bool Browser::refreshAllLists()
 {
     MainWindow& w = m_main;
-    const QScopedValueRollback guard(m_selecting, true);
+    // Everything is read first: a read error leaves every list and count as it was.
+    std::optional<RecordRows> books = m_queries.bookList();
+    std::optional<RecordRows> authors = m_queries.authorList();
+    std::optional<RecordRows> publishers = m_queries.publisherList();
+    const std::optional<RecordRows> storages = m_queries.storageList();
+    const std::optional<std::vector<CategoryNode>> categories = m_queries.categoryTree();
+    const CatalogueCounts counts = m_queries.counts();
+    if (!books || !authors || !publishers || !storages || !categories || !counts.books || !counts.authors ||
+        !counts.publishers || !counts.categories)
+        return false;
 
-    setRows(w.bookList, m_queries.bookList().value_or(RecordRows{}));
-    setRows(w.authorList, m_queries.authorList().value_or(RecordRows{}));
-    setRows(w.publisherList, m_queries.publisherList().value_or(RecordRows{}));
+    const QScopedValueRollback guard(m_selecting, true);
+    setRows(w.bookList, std::move(*books));
+    setRows(w.authorList, std::move(*authors));
+    setRows(w.publisherList, std::move(*publishers));
 
     w.storageList->clear();
     m_entry.storageCombo->clear();
-    for (const RecordRow& row : m_queries.storageList().value_or(RecordRows{})) {
+    for (const RecordRow& row : *storages) {
         auto* item = new QListWidgetItem(row.text, w.storageList);
         item->setData(idRole, row.id);
         m_entry.storageCombo->addItem(row.text, row.id);
@@ -137,7 +147,7 @@ void Browser::refreshAllLists()
     m_entry.categoryCombo->clear();
     m_entry.subCategoryCombo->clear();
     QList<QTreeWidgetItem*> topItems;
-    for (const CategoryNode& node : m_queries.categoryTree().value_or(std::vector<CategoryNode>{})) {
+    for (const CategoryNode& node : *categories) {
         auto* top = new QTreeWidgetItem(QStringList{node.text});
         top->setData(0, idRole, node.idc);
         for (const RecordRow& sub : node.subCategories) {
@@ -152,11 +162,11 @@ void Browser::refreshAllLists()
     w.categoryTree->addTopLevelItems(topItems);
     m_entry.categoryCombo->setCurrentIndex(-1);
 
-    const CatalogueCounts counts = m_queries.counts();
     w.bookCountLabel->setText(countText(QStringLiteral("Nombre de livres: "), counts.books));
     w.authorCountLabel->setText(countText(QStringLiteral("Nombre d'auteurs: "), counts.authors));
     w.publisherCountLabel->setText(countText(QStringLiteral("Nombre d'editeurs: "), counts.publishers));
     w.categoryCountLabel->setText(countText(QStringLiteral("Nombre de catégories: "), counts.categories));
+    return true;
 }
 
 void Browser::showStoredPicture(QLabel* view, const QByteArray& bytes, int defaultPicture)

@@ -32,7 +32,9 @@ public:
 
     enum class Kind { Book, Author, Publisher };
 
-    void refreshAllLists();
+    // Every list and count of the main window and the entry window's choice lists. False on a read error:
+    // nothing is changed then.
+    bool refreshAllLists();
     void showBook(qint64 id);
     void showAuthor(qint64 id);
     void showPublisher(qint64 id);

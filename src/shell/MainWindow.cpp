@@ -237,6 +237,7 @@ void MainWindow::buildBooksTab()
     authorLine = detailLabel(page, "authorLine", {135, 80, 650, 20}, authorRed, {}, 1);
     bookList = recordList(page, "bookList", {25, 120, 175, 310}, bookModel, bookBlue);
     bookSearchField = textField(page, "bookSearchField", {25, 430, 175, 25}, bookBlue, QColor(146, 146, 146));
+    bookSearchField->setMaxLength(searchMaxLength);
 
     ui::caption(page, "summaryCaption", {235, 140, 330, 20}, QStringLiteral("Résumé:"), bandBlue, 4);
     summaryEditor = editor(page, "summaryEditor", {235, 160, 330, 100}, bookBlue, 3);
@@ -275,6 +276,7 @@ void MainWindow::buildAuthorsTab()
     lifeDatesLabel = detailLabel(page, "lifeDatesLabel", {130, 80, 645, 20}, authorRed, {}, -1);
     authorList = recordList(page, "authorList", {25, 120, 175, 310}, authorModel, authorRed);
     authorSearchField = textField(page, "authorSearchField", {25, 430, 175, 25}, authorRed, QColor(121, 121, 121));
+    authorSearchField->setMaxLength(searchMaxLength);
 
     ui::caption(page, "authorBooksCaption", {235, 140, 145, 20}, QStringLiteral("Livres écrits:"), bandBlue, 4);
     authorBooksList = recordList(page, "authorBooksList", {235, 160, 145, 295}, authorBooksModel, bookBlue);
@@ -304,6 +306,7 @@ void MainWindow::buildPublishersTab()
     publisherList = recordList(page, "publisherList", {25, 120, 175, 310}, publisherModel, publisherViolet);
     publisherSearchField =
         textField(page, "publisherSearchField", {25, 430, 175, 25}, publisherLilac, QColor(146, 146, 146));
+    publisherSearchField->setMaxLength(searchMaxLength);
 
     ui::caption(page, "addressCaption", {225, 120, 200, 20}, QStringLiteral("Coordonnées:"), publisherViolet, 4);
     address1Label = detailLabel(page, "address1Label", {225, 140, 200, 20}, publisherViolet, listGrey, 5);

@@ -27,6 +27,8 @@ class MainWindow : public QWidget
     Q_OBJECT
 public:
     enum Tab { Books = 0, Authors, Publishers, Categories, Loans, Options };
+    // Longest text of a search field: a search pattern stays far below SQLite's pattern limit.
+    static constexpr int searchMaxLength = 255;
 
     explicit MainWindow(QWidget* parent = nullptr);
 

@@ -27,10 +27,11 @@ bool baseFileMissing(const QString& path)
     return path.isEmpty() || !info.exists() || info.isDir() || info.size() == 0;
 }
 
-// Makes sure a base exists; false when the user cancelled or the creation failed.
-bool checkDefaultBase(App& app)
+// Makes sure a base exists and is open with its lists; false when the user cancelled or the creation failed.
+// A base that cannot be used is reported by its opening, then the question is asked as for a missing one.
+bool openDefaultBase(App& app)
 {
-    if (!baseFileMissing(app.settings().basePath))
+    if (!baseFileMissing(app.settings().basePath) && app.openCurrentBase())
         return true;
     return app.baseOperations().askForBase(BaseOperations::OnFailure::EndProgram) && !app.ended();
 }
@@ -43,11 +44,9 @@ std::optional<int> run(App& app, const QSize& screenSize)
     app.buildWindows();
     app.settings().read();
 
-    if (!checkDefaultBase(app) || app.ended())
+    // Opening the base fills its lists and the loans list under one read lock.
+    if (!openDefaultBase(app) || app.ended())
         return 0;
-
-    app.base().open(app.settings().basePath);
-    app.refreshLoans();
 
     MainWindow& main = app.mainWindow();
     main.show();
@@ -75,7 +74,6 @@ std::optional<int> run(App& app, const QSize& screenSize)
     if (screenSize.width() >= enlargeFrom && screenSize.height() >= enlargeFrom)
         main.resize(enlargedWidth, enlargedHeight);
 
-    app.refreshAllLists();
     app.baseOperations().listBases();
     return std::nullopt;
 }

@@ -1,25 +1,108 @@
 #include "store/CatalogueBase.h"
 
+#include "store/SpeedIndexes.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
+#include <vector>
 
 namespace {
-constexpr int busyTimeoutMs = 20000;
+constexpr int indexLockWaitMs = 100;
+// Virtual-machine steps between two calls of the progress handler while indexes are built.
+constexpr int progressSteps = 10000;
 
-// Lookup indexes only; they never change tables or rows. Failures (a non-catalogue file) are ignored.
-const char* const indexStatements[] = {
-    "CREATE INDEX IF NOT EXISTS ovidal_livres_titre ON livres(titre COLLATE NOCASE)",
-    "CREATE INDEX IF NOT EXISTS ovidal_livres_auteur ON livres(auteur)",
-    "CREATE INDEX IF NOT EXISTS ovidal_livres_coauteur ON livres(coauteur)",
-    "CREATE INDEX IF NOT EXISTS ovidal_livres_edition ON livres(edition)",
-    "CREATE INDEX IF NOT EXISTS ovidal_livres_categorie ON livres(categorie)",
-    "CREATE INDEX IF NOT EXISTS ovidal_livres_souscategorie ON livres(souscategorie, classement)",
-    "CREATE INDEX IF NOT EXISTS ovidal_auteur_nom ON auteur(nom COLLATE NOCASE)",
-    "CREATE INDEX IF NOT EXISTS ovidal_editeur_nom ON editeur(nomediteur COLLATE NOCASE)",
-    "CREATE INDEX IF NOT EXISTS ovidal_souscategorie_refmere ON souscategorie(refmere, refdanscat)",
-    "CREATE INDEX IF NOT EXISTS ovidal_pret_livre ON pret(pretidlivre)",
+// A catalogue base of any version holds its books table; a file without it is not one. (A base that lacks
+// another table fails when its lists are read.)
+constexpr const char* catalogueTablesQuery =
+    "SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name)='livres'";
+constexpr int catalogueTableCount = 1;
+
+// Refuses every change that a trigger would make: a statement whose triggers write fails to prepare, so a
+// trigger planted in a shared file cannot change other tables when the program writes. Triggers that only
+// read or refuse (RAISE) still run.
+int refuseWritesFromTriggers(void*, int action, const char*, const char*, const char*, const char* trigger)
+{
+    if (trigger && (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE))
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
+// Files shared between people are inert: their schema cannot run functions, cannot be written to by hand,
+// and their triggers cannot change tables.
+void makeInert(SQLite::Database& db)
+{
+    sqlite3* handle = db.getHandle();
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    db.exec("PRAGMA trusted_schema=OFF");
+    sqlite3_set_authorizer(handle, refuseWritesFromTriggers, nullptr);
+}
+
+CatalogueBase::OpenOutcome outcomeOf(const SQLite::Exception& error)
+{
+    switch (error.getErrorCode() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return CatalogueBase::OpenOutcome::Busy;
+    default:
+        return CatalogueBase::OpenOutcome::Damaged;
+    }
+}
+
+// The speed index statements whose index is absent and whose table is present.
+std::vector<std::string_view> missingIndexes(SQLite::Database& db)
+{
+    QSet<QString> tables;
+    QSet<QString> indexes;
+    SQLite::Statement query(db, "SELECT type, lower(name) FROM sqlite_master WHERE type IN ('table','index')");
+    while (query.executeStep()) {
+        const QString name = QString::fromUtf8(query.getColumn(1).getText());
+        (query.getColumn(0).getString() == "table" ? tables : indexes).insert(name);
+    }
+    std::vector<std::string_view> missing;
+    auto latin = [](std::string_view text) {
+        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toLower();
+    };
+    for (std::string_view statement : SpeedIndexes::statements) {
+        if (!indexes.contains(latin(SpeedIndexes::indexName(statement))) &&
+            tables.contains(latin(SpeedIndexes::tableName(statement))))
+            missing.push_back(statement);
+    }
+    return missing;
+}
+
+struct ProgressContext {
+    const CatalogueBase::IndexProgress* progress;
+    int done;
+    int total;
+    bool cancelled;
+};
+
+int onProgress(void* data)
+{
+    auto* context = static_cast<ProgressContext*>(data);
+    if (!(*context->progress)(context->done, context->total))
+        context->cancelled = true;
+    return context->cancelled ? 1 : 0;
+}
+
+// SQLite's progress handler, installed for the lifetime of the object.
+class ProgressHandler
+{
+public:
+    ProgressHandler(sqlite3* handle, ProgressContext* context) : m_handle(handle)
+    {
+        sqlite3_progress_handler(m_handle, progressSteps, onProgress, context);
+    }
+    ~ProgressHandler() { sqlite3_progress_handler(m_handle, 0, nullptr, nullptr); }
+    ProgressHandler(const ProgressHandler&) = delete;
+    ProgressHandler& operator=(const ProgressHandler&) = delete;
+
+private:
+    sqlite3* m_handle;
 };
 } // namespace
 
@@ -58,7 +141,8 @@ bool CatalogueBase::create(const QString& path)
         file.close();
     }
     try {
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE, busyTimeoutMs);
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE, defaultBusyTimeout);
+        makeInert(db);
         for (const char* statement : creationStatements) {
             try {
                 db.exec(statement);
@@ -72,29 +156,157 @@ bool CatalogueBase::create(const QString& path)
     return true;
 }
 
-void CatalogueBase::open(const QString& path)
+CatalogueBase::OpenOutcome CatalogueBase::beginOpening(const QString& path)
+{
+    if (m_reading)
+        endOpening();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return OpenOutcome::Missing;
+    State previous = takeState();
+    m_path = path;
+    m_name = baseNameOf(path);
+    OpenOutcome outcome = OpenOutcome::Opened;
+    try {
+        // Only the user-interface thread uses the connection: SQLite's own locking is not needed.
+        m_db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX,
+                                                  m_busyTimeoutMs);
+        makeInert(*m_db);
+        // 64 MB of page cache instead of 2 MB: lists that join a few thousand scattered rows stay in memory.
+        m_db->exec("PRAGMA cache_size = -65536");
+        // The first read takes the shared lock, waiting for it once; every later read of the opening,
+        // the caller's included, runs under it.
+        m_db->exec("BEGIN");
+        m_reading = true;
+        SQLite::Statement tables(*m_db, catalogueTablesQuery);
+        if (!tables.executeStep() || tables.getColumn(0).getInt() != catalogueTableCount) {
+            outcome = OpenOutcome::NotCatalogue;
+        } else {
+            readVersion();
+            m_indexesMissing = !missingIndexes(*m_db).empty();
+        }
+    } catch (const SQLite::Exception& error) {
+        outcome = outcomeOf(error);
+    }
+    if (outcome != OpenOutcome::Opened) {
+        m_reading = false;
+        m_db.reset();
+        restoreState(std::move(previous));
+        return outcome;
+    }
+    m_catalogue = true;
+    m_previous = std::move(previous);
+    return outcome;
+}
+
+void CatalogueBase::endOpening()
+{
+    if (m_reading && m_db) {
+        try {
+            m_db->exec("COMMIT");
+        } catch (const SQLite::Exception&) {
+            // A read transaction has nothing to keep; the connection ends it when it closes.
+        }
+    }
+    m_reading = false;
+    m_previous.reset();
+}
+
+void CatalogueBase::cancelOpening()
+{
+    m_reading = false;
+    m_db.reset();
+    if (m_previous) {
+        restoreState(std::move(*m_previous));
+        m_previous.reset();
+    } else {
+        restoreState({});
+    }
+}
+
+CatalogueBase::OpenOutcome CatalogueBase::open(const QString& path)
 {
     close();
     m_path = path;
     m_name = baseNameOf(path);
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
-        try {
-            // Only the user-interface thread uses the connection: SQLite's own locking is not needed.
-            m_db = std::make_unique<SQLite::Database>(path.toStdString(),
-                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX, busyTimeoutMs);
-        } catch (const SQLite::Exception&) {
-            m_db.reset();
-        }
-    }
-    readVersion();
-    ensureIndexes();
+    const OpenOutcome outcome = beginOpening(path);
+    if (outcome != OpenOutcome::Opened)
+        return outcome;
+    endOpening();
+    buildMissingIndexes();
+    return outcome;
 }
 
 void CatalogueBase::close()
 {
+    if (m_reading)
+        endOpening();
+    m_previous.reset();
     m_db.reset();
     m_version = 0;
     m_versionKnown = false;
+    m_catalogue = false;
+    m_indexesMissing = false;
+}
+
+CatalogueBase::State CatalogueBase::takeState()
+{
+    State state{std::move(m_db), m_path, m_name, m_version, m_versionKnown, m_catalogue, m_indexesMissing};
+    m_version = 0;
+    m_versionKnown = false;
+    m_catalogue = false;
+    m_indexesMissing = false;
+    return state;
+}
+
+void CatalogueBase::restoreState(State state)
+{
+    m_db = std::move(state.db);
+    m_path = state.path;
+    m_name = state.name;
+    m_version = state.version;
+    m_versionKnown = state.versionKnown;
+    m_catalogue = state.catalogue;
+    m_indexesMissing = state.indexesMissing;
+}
+
+CatalogueBase::IndexOutcome CatalogueBase::buildMissingIndexes(const IndexProgress& progress)
+{
+    if (!m_db || !m_catalogue || m_reading)
+        return IndexOutcome::Skipped;
+    if (!m_indexesMissing)
+        return IndexOutcome::Present;
+    const IndexProgress noProgress = [](int, int) { return true; };
+    ProgressContext context{progress ? &progress : &noProgress, 0, 0, false};
+    IndexOutcome outcome = IndexOutcome::Built;
+    m_db->setBusyTimeout(indexLockWaitMs);
+    try {
+        SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
+        const std::vector<std::string_view> statements = missingIndexes(*m_db);
+        context.total = static_cast<int>(statements.size());
+        // Removed before the transaction ends, so that its rollback is never interrupted.
+        const ProgressHandler handler(m_db->getHandle(), &context);
+        for (std::string_view statement : statements) {
+            if (!(*context.progress)(context.done, context.total)) {
+                context.cancelled = true;
+                break;
+            }
+            m_db->exec(std::string(statement));
+            ++context.done;
+        }
+        if (!context.cancelled) {
+            transaction.commit();
+            m_indexesMissing = false;
+        }
+    } catch (const SQLite::Exception&) {
+        // Busy, read-only, or interrupted by a cancel: the transaction has rolled back.
+    }
+    m_db->setBusyTimeout(m_busyTimeoutMs);
+    if (context.cancelled)
+        outcome = IndexOutcome::Cancelled;
+    else if (m_indexesMissing)
+        outcome = IndexOutcome::Skipped;
+    return outcome;
 }
 
 QString CatalogueBase::baseNameOf(const QString& path)
@@ -115,23 +327,12 @@ void CatalogueBase::readVersion()
         m_versionKnown = true;
         if (query.executeStep())
             m_version = query.getColumn(2).getInt();
-    } catch (const SQLite::Exception&) {
+    } catch (const SQLite::Exception& error) {
         m_version = 0;
         m_versionKnown = false;
-    }
-}
-
-void CatalogueBase::ensureIndexes()
-{
-    if (!m_db)
-        return;
-    // 64 MB of page cache instead of 2 MB: lists that join a few thousand scattered rows stay in memory.
-    exec("PRAGMA cache_size = -65536");
-    for (const char* statement : indexStatements) {
-        try {
-            m_db->exec(statement);
-        } catch (const SQLite::Exception&) {
-        }
+        // A base without the table has no version; any other failure is a read error.
+        if ((error.getErrorCode() & 0xff) != SQLITE_ERROR)
+            throw;
     }
 }
 
@@ -173,7 +374,9 @@ bool CatalogueBase::upgradeToVersion2()
     if (ok) {
         m_version = 2;
         m_versionKnown = true;
-        ensureIndexes();
+        // The loan table is new: its index is built now.
+        m_indexesMissing = true;
+        buildMissingIndexes();
     }
     return ok;
 }

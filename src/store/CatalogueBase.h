@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <SQLiteCpp/Database.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,10 +21,43 @@ public:
     // created or opened. Does not touch the open connection.
     static bool create(const QString& path);
 
-    // Closes the open connection, then opens path read-write without creating it (busy timeout 20 000 ms).
-    // A missing file or empty path leaves no connection. Reads the base name and the schema version.
-    void open(const QString& path);
+    enum class OpenOutcome {
+        Opened,
+        Missing,      // empty path, no such file, or a folder
+        Busy,         // another program kept the base locked for the whole lock wait
+        Damaged,      // unreadable, not a database, corrupt, or an I/O error
+        NotCatalogue, // a database without the catalogue tables (a zero-byte file too)
+    };
+
+    // Opens path read-write without creating it and checks it is a catalogue base: the tables, then the
+    // version, read in one read transaction that waits for a lock once (busyTimeout()). Nothing is written.
+    // On success the read transaction stays open, so that the caller fills its views under the same lock,
+    // until endOpening(); the previous connection is kept until then. On failure the previous connection,
+    // path, name and version stay as they were.
+    OpenOutcome beginOpening(const QString& path);
+    // Ends the read transaction of a successful beginOpening() and closes the previous connection.
+    void endOpening();
+    // Closes the connection of a successful beginOpening() and puts the previous one back.
+    void cancelOpening();
+
+    // beginOpening(), endOpening() and buildMissingIndexes() in one call. A failure leaves no connection.
+    OpenOutcome open(const QString& path);
     void close();
+
+    static constexpr int defaultBusyTimeout = 20000;
+    // Lock wait of the connection, defaultBusyTimeout ms unless changed; the next opening uses it.
+    int busyTimeout() const { return m_busyTimeoutMs; }
+    void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+
+    enum class IndexOutcome { Present, Built, Skipped, Cancelled };
+    // Called while the indexes are built with the number of indexes done and their total; false cancels.
+    using IndexProgress = std::function<bool(int done, int total)>;
+    // True when an index of SpeedIndexes is missing on the open catalogue base (read at the last opening).
+    bool indexesMissing() const { return m_indexesMissing; }
+    // Builds the missing speed indexes of an open catalogue base in one transaction that waits at most
+    // 100 ms for the lock. Busy, read-only or failing: Skipped, nothing written, tried again at the next
+    // opening. A cancel rolls everything back. Never writes to a file that failed the opening checks.
+    IndexOutcome buildMissingIndexes(const IndexProgress& progress = {});
 
     bool isOpen() const { return m_db != nullptr; }
     // The connection, or nullptr when none is open.
@@ -51,12 +85,28 @@ public:
     static const char* const createPretWithSchema;
 
 private:
+    struct State {
+        std::unique_ptr<SQLite::Database> db;
+        QString path;
+        QString name;
+        int version = 0;
+        bool versionKnown = false;
+        bool catalogue = false;
+        bool indexesMissing = false;
+    };
+    State takeState();
+    void restoreState(State state);
     void readVersion();
-    void ensureIndexes();
 
     std::unique_ptr<SQLite::Database> m_db;
     QString m_path;
     QString m_name;
     int m_version = 0;
     bool m_versionKnown = false;
+    // Set once the open file passed the checks: only then may the program write to it.
+    bool m_catalogue = false;
+    bool m_indexesMissing = false;
+    bool m_reading = false;
+    std::optional<State> m_previous;
+    int m_busyTimeoutMs = defaultBusyTimeout;
 };

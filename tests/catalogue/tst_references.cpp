@@ -88,10 +88,12 @@ void TestReferences::nextRank()
 void TestReferences::nextRankWithoutBooksTable()
 {
     TestCatalogue catalogue;
-    const QString path = catalogue.create(QStringLiteral("test"), {"DROP TABLE livres"});
+    const QString path = catalogue.create(QStringLiteral("test"));
     CatalogueBase base;
     base.open(path);
     QVERIFY(base.isOpen());
+    // A file without the books table is not opened: the table goes once the base is open.
+    QVERIFY(base.exec("DROP TABLE livres"));
     QCOMPARE(References::nextRank(base, 1010), qint64(0));
 }
 

@@ -189,6 +189,7 @@ void TestCatalogueBase::failedUpgradeLeavesTheBaseAsItWas()
     const QString path = catalogue.file(QStringLiteral("old.ovd"));
     {
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(createLivres);
         db.exec(createDonnees);
         db.exec("INSERT INTO donnees (ref, num, info) VALUES (0, 1, 'Version base')");
         db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON donnees BEGIN SELECT RAISE(ABORT, 'refused'); END");

@@ -1,0 +1,130 @@
+// bench_opening [--dir <folder>] [--books <n>] [--no-covers] [--runs <n>]
+//
+// Times the opening of a synthetic catalogue as the program opens it: the file checks and the version, the
+// lists filled under the same read lock, then the look for missing indexes (all present after the first
+// opening). Also times PRAGMA quick_check on the same file, which reads all of it.
+#include "SyntheticCatalogue.h"
+
+#include "dialogs/Dialogs.h"
+#include "kit/Resources.h"
+#include "shell/BaseOpener.h"
+#include "shell/Browser.h"
+#include "shell/EntryWindow.h"
+#include "shell/MainWindow.h"
+#include "catalogue/CatalogueQueries.h"
+#include "store/CatalogueBase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Any message is a failure of the benchmark itself.
+class FailingDialogs : public Dialogs
+{
+public:
+    void information(const QString& caption, const QString& text) override
+    {
+        std::fprintf(stderr, "unexpected message: %s | %s\n", qPrintable(caption), qPrintable(text));
+        std::exit(1);
+    }
+    bool question(const QString&, const QString&) override { return false; }
+    QString textInput(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    int exec(QDialog&) override { return 0; }
+};
+
+double medianMs(const std::function<void()>& action, int runs)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+int run(const QStringList& arguments)
+{
+    QString dir = QStringLiteral("bench-data");
+    int books = 100000;
+    bool covers = true;
+    int runs = 7;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--no-covers"))
+            covers = false;
+        else if (argument == QLatin1String("--dir") && i + 1 < arguments.size())
+            dir = arguments[++i];
+        else if (argument == QLatin1String("--books") && i + 1 < arguments.size())
+            books = arguments[++i].toInt();
+        else if (argument == QLatin1String("--runs") && i + 1 < arguments.size())
+            runs = std::max(1, arguments[++i].toInt());
+    }
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(SyntheticCatalogue::fileName(books, covers));
+    if (!QFileInfo::exists(path)) {
+        std::printf("making %s ...\n", qPrintable(path));
+        std::fflush(stdout);
+        if (!SyntheticCatalogue::make(path, books, covers)) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    Resources::load();
+    CatalogueBase base;
+    FailingDialogs dialogs;
+    CatalogueQueries queries(base);
+    EntryWindow entry;
+    MainWindow main;
+    Browser browser(main, entry, queries);
+    BaseOpener opener(base, dialogs);
+    opener.fillLists = [&browser] { return browser.refreshAllLists(); };
+    // The first opening builds the missing indexes; the timed ones find them present.
+    if (!opener.open(path))
+        return 1;
+
+    std::printf("%d books%s, %.1f MB; median ms of %d runs, warm file cache\n", books,
+                covers ? ", covers on a fifth" : "", QFileInfo(path).size() / 1e6, runs);
+    const double checks = medianMs(
+        [&] {
+            if (base.beginOpening(path) != CatalogueBase::OpenOutcome::Opened)
+                std::exit(1);
+            base.endOpening();
+        },
+        runs);
+    std::printf("%-44s %10.3f\n", "checks and version (one read transaction)", checks);
+    const double lists = medianMs([&] { browser.refreshAllLists(); }, runs);
+    std::printf("%-44s %10.3f\n", "refresh all lists", lists);
+    const double opening = medianMs([&] { opener.open(path); }, runs);
+    std::printf("%-44s %10.3f   goal < 500\n", "opening: checks, version, lists, indexes", opening);
+    const double quickCheck = medianMs(
+        [&] {
+            if (base.db()->execAndGet("PRAGMA quick_check").getString() != "ok")
+                std::exit(1);
+        },
+        std::min(runs, 3));
+    std::printf("%-44s %10.3f   (would be added to the opening; limit 300)\n", "PRAGMA quick_check", quickCheck);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return run(app.arguments().mid(1));
+}
