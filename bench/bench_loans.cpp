@@ -56,8 +56,7 @@ public:
 };
 
 // Wall-clock and processor milliseconds of one action: on a busy machine the processor time is the steadier.
-struct Times
-{
+struct Times {
     double wall = 0;
     double cpu = 0;
 };
@@ -194,12 +193,10 @@ int main(int argc, char* argv[])
 
         main.tabs->setCurrentIndex(MainWindow::Loans);
         const auto& rows = main.loanModel->rows();
-        const auto newest = std::max_element(rows.begin(), rows.end(), [](const LoanRow& a, const LoanRow& b) {
-            return a.loanId < b.loanId;
-        });
-        main.loanList->selectionModel()->select(
-            main.loanModel->index(static_cast<int>(newest - rows.begin()), 0),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const auto newest = std::max_element(rows.begin(), rows.end(),
+                                             [](const LoanRow& a, const LoanRow& b) { return a.loanId < b.loanId; });
+        main.loanList->selectionModel()->select(main.loanModel->index(static_cast<int>(newest - rows.begin()), 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         deleteTimes.push_back(timer.time([&] { main.deleteLoanButton->click(); }));
     }
 
@@ -217,10 +214,13 @@ int main(int argc, char* argv[])
     openFilter.option = LoanFilter::Option::Open;
     std::vector<Times> writeTimes;
     for (int run = 0; run < runs; ++run)
-        writeTimes.push_back(timer.time([&] { app.base().exec("UPDATE pret SET pretnom = pretnom WHERE pretref = 1"); }));
+        writeTimes.push_back(
+            timer.time([&] { app.base().exec("UPDATE pret SET pretnom = pretnom WHERE pretref = 1"); }));
 
     std::printf("%-40s%10s%10s   goal (wall)\n", "", "wall", "cpu");
-    const auto floorLine = [](const char* what, Times ms) { std::printf("%-40s%10.2f%10.2f\n", what, ms.wall, ms.cpu); };
+    const auto floorLine = [](const char* what, Times ms) {
+        std::printf("%-40s%10.2f%10.2f\n", what, ms.wall, ms.cpu);
+    };
     floorLine("  floor: list statement, all loans", statement({}));
     floorLine("  floor: list statement, title \"es\"", statement(titleFilter));
     floorLine("  floor: list statement, open loans", statement(openFilter));

@@ -25,8 +25,8 @@ constexpr int loanWindowHeight = 337;
 
 } // namespace
 
-LoanController::LoanController(LoanWindow& window, const LoanControls& controls, CatalogueBase& base,
-                               Dialogs& dialogs, const Clock& clock)
+LoanController::LoanController(LoanWindow& window, const LoanControls& controls, CatalogueBase& base, Dialogs& dialogs,
+                               const Clock& clock)
     : m_window(window), m_controls(controls), m_base(base), m_dialogs(dialogs), m_clock(clock),
       m_loans(base, dialogs, clock)
 {

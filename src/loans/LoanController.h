@@ -23,8 +23,7 @@ class QRadioButton;
 class QWidget;
 
 // The controls of the main window that the loan operations read and set.
-struct LoanControls
-{
+struct LoanControls {
     QWidget* mainWindow = nullptr;
     QLabel* versionLine = nullptr;
     QLabel* bookTitleLabel = nullptr;
@@ -45,8 +44,7 @@ struct LoanControls
 };
 
 // The book shown on the "Livres" tab and its open loan, as show book left them.
-struct ShownLoan
-{
+struct ShownLoan {
     qint64 bookId = 0;
     bool lent = false;
     QString borrower;

@@ -4,8 +4,7 @@
 #include <QString>
 
 // What the "Pret" tab asks of the loan list.
-struct LoanFilter
-{
+struct LoanFilter {
     enum class Option { All, Open, DateRange };
 
     Option option = Option::All;

@@ -6,11 +6,10 @@
 #include <vector>
 
 // One entry of the loan list: the loan's identifier (its item data) and what its four columns show.
-struct LoanRow
-{
+struct LoanRow {
     qint64 loanId = 0;
-    qint64 start = 0;              // date value of the loan
-    std::optional<qint64> end;     // date value of the return; none while the book is out
+    qint64 start = 0;          // date value of the loan
+    std::optional<qint64> end; // date value of the return; none while the book is out
     QString title;
     QString borrower;
     bool operator==(const LoanRow& other) const = default;

@@ -23,8 +23,7 @@ const QString infoCaption = u"OVIDAL:Info"_s;
 const std::string listSelect = "SELECT p.pretref, p.pretdateA, p.pretdateB, l.titre, p.pretnom "
                                "FROM pret p CROSS JOIN livres l ON l.id = p.pretidlivre";
 const char* const openCondition = " WHERE p.pretdateB IS NULL";
-const char* const rangeCondition =
-    " WHERE p.pretdateA >= :start AND p.pretdateA <= :end AND p.pretdateB IS NOT NULL";
+const char* const rangeCondition = " WHERE p.pretdateA >= :start AND p.pretdateA <= :end AND p.pretdateB IS NOT NULL";
 const char* const listOrder = " ORDER BY p.pretdateA, p.pretref";
 
 const char* const returnedLoans =
@@ -192,7 +191,8 @@ Loans::Outcome Loans::deleteLoan(qint64 loanId)
 {
     if (loanId <= 0)
         return Outcome::NotRecorded;
-    if (!m_dialogs.question(u"ovidal tesk:Demande"_s, u"Etes vous certains de vouloir supprimer cet enregistrement ?"_s))
+    if (!m_dialogs.question(u"ovidal tesk:Demande"_s,
+                            u"Etes vous certains de vouloir supprimer cet enregistrement ?"_s))
         return Outcome::NotRecorded;
     try {
         SQLite::Statement statement(connection(m_base), deleteLoanStatement);

@@ -62,8 +62,7 @@ std::initializer_list<std::string> returnedFixture()
     return statements;
 }
 
-struct Fixture
-{
+struct Fixture {
     TestCatalogue catalogue;
     ScriptedDialogs dialogs;
     FixedClock clock; // 05/03/2014 10:00
@@ -139,8 +138,8 @@ void TestLoans::list_data()
     QTest::newRow("title and borrower must both match")
         << O::All << 0LL << 0LL << u"GERMINAL"_s << u"jean"_s << QList<qint64>{1};
     QTest::newRow("open loans of a borrower") << O::Open << 0LL << 0LL << none << u"jean"_s << QList<qint64>{6, 3};
-    QTest::newRow("range and title")
-        << O::DateRange << 16130LL << 16150LL << u"germinal"_s << none << QList<qint64>{1, 2};
+    QTest::newRow("range and title") << O::DateRange << 16130LL << 16150LL << u"germinal"_s << none
+                                     << QList<qint64>{1, 2};
     QTest::newRow("nothing matches") << O::All << 0LL << 0LL << u"zzz"_s << none << QList<qint64>{};
 }
 
@@ -215,7 +214,8 @@ void TestLoans::lend_data()
 
     const QString name = u"O'Brien \"Jo\"; DROP TABLE pret"_s;
     const QString caption = u"OVIDAL:Info|Ce livre était déjà prêté à "_s;
-    QTest::newRow("first day of a returned loan") << 16130LL << name << QStringList{caption + u"Jean à la date du 01/03/2014"_s};
+    QTest::newRow("first day of a returned loan")
+        << 16130LL << name << QStringList{caption + u"Jean à la date du 01/03/2014"_s};
     QTest::newRow("inside two loans: the last is named")
         << 16139LL << name << QStringList{caption + u"Luc à la date du 10/03/2014"_s};
     QTest::newRow("last day of a returned loan")
@@ -264,10 +264,10 @@ void TestLoans::lendOffersTheUpgrade_data()
     const QString done = u"ovidal:infos|Votre base a été mise à jour en version 2"_s;
     QTest::newRow("version 1, yes") << std::string("UPDATE donnees SET num = 1") << true
                                     << QStringList{question.arg(1), done} << 2;
-    QTest::newRow("version 1, no") << std::string("UPDATE donnees SET num = 1") << false
-                                   << QStringList{question.arg(1)} << 1;
-    QTest::newRow("no version record, yes") << std::string("DROP TABLE donnees") << true
-                                            << QStringList{question.arg(0), done} << 2;
+    QTest::newRow("version 1, no") << std::string("UPDATE donnees SET num = 1") << false << QStringList{question.arg(1)}
+                                   << 1;
+    QTest::newRow("no version record, yes")
+        << std::string("DROP TABLE donnees") << true << QStringList{question.arg(0), done} << 2;
 }
 
 void TestLoans::lendOffersTheUpgrade()
@@ -378,7 +378,8 @@ void TestLoans::failedWritesAreReported()
     QFETCH(QString, message);
 
     Fixture f(returnedFixture());
-    TestCatalogue::run(f.path, {"CREATE TRIGGER refuse " + trigger + " ON pret BEGIN SELECT RAISE(ABORT, 'refusé'); END"});
+    TestCatalogue::run(f.path,
+                       {"CREATE TRIGGER refuse " + trigger + " ON pret BEGIN SELECT RAISE(ABORT, 'refusé'); END"});
     const long long rowsBefore = f.count("SELECT count(*) FROM pret");
     const long long returnedBefore = f.count("SELECT count(*) FROM pret WHERE pretdateB IS NOT NULL");
 
@@ -390,7 +391,8 @@ void TestLoans::failedWritesAreReported()
     } else {
         f.dialogs.answerYes();
         outcome = f.loans.deleteLoan(1);
-        message = u"ovidal tesk:Demande|Etes vous certains de vouloir supprimer cet enregistrement ?"_s + u'\n' + message;
+        message =
+            u"ovidal tesk:Demande|Etes vous certains de vouloir supprimer cet enregistrement ?"_s + u'\n' + message;
     }
     QCOMPARE(outcome, Loans::Outcome::Failed);
     QCOMPARE(f.dialogs.messages().join(u'\n'), message);

@@ -48,14 +48,14 @@ std::vector<std::string> fixture(qint64 jeanDay = 16130)
         "VALUES ('DUNE', 1, 1, 1, '0', 10, 1010, 1, 0), ('GERMINAL', 1, 1, 2, '0', 10, 1010, 2, 0), "
         "('L''ECUME DES JOURS', 1, 1, 3, '0', 10, 1010, 3, 0)",
         "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA, pretdateB, pretdateC) VALUES "
-        "(1, 2, 'Jean', " + value(jeanDay) + ", NULL, 0), (2, 3, 'Marie', " + value(16120) + ", " + value(16125) + ", 0)",
+        "(1, 2, 'Jean', " +
+            value(jeanDay) + ", NULL, 0), (2, 3, 'Marie', " + value(16120) + ", " + value(16125) + ", 0)",
     };
 }
 
 const QString countPrefix = u"NB de livre(s) preté(s): "_s;
 
-struct Fixture
-{
+struct Fixture {
     TestCatalogue catalogue;
     ScriptedDialogs dialogs;
     FixedClock clock;
@@ -128,7 +128,8 @@ void TestLoanWindow::opening_data()
     QTest::addColumn<bool>("borrowerShown");
     QTest::addColumn<QString>("action");
 
-    QTest::newRow("lend mode") << 0 << u"DUNE"_s << u"Vous allez prêter ce livre:"_s << true << u"Enregistrer le prêt"_s;
+    QTest::newRow("lend mode") << 0 << u"DUNE"_s << u"Vous allez prêter ce livre:"_s << true
+                               << u"Enregistrer le prêt"_s;
     QTest::newRow("return mode") << 1 << u"GERMINAL"_s << u"ce livre a été prêté à Jean"_s << false
                                  << u"Enregistrer le retour"_s;
 }
@@ -259,7 +260,8 @@ void TestLoanWindow::emptyBorrowerKeepsTheWindowOpen()
 void TestLoanWindow::failedLendKeepsTheWindowOpen()
 {
     Fixture f;
-    TestCatalogue::run(f.path, {"CREATE TRIGGER refuse BEFORE INSERT ON pret BEGIN SELECT RAISE(ABORT, 'refusé'); END"});
+    TestCatalogue::run(f.path,
+                       {"CREATE TRIGGER refuse BEFORE INSERT ON pret BEGIN SELECT RAISE(ABORT, 'refusé'); END"});
     f.openOn(0);
     QTest::keyClicks(f.loan->borrowerField, u"Paul"_s);
     f.confirm();

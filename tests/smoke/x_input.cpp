@@ -87,8 +87,8 @@ void type(Display* display, const std::string& text)
 
 long reddish(Display* display, Window window, int x, int y, int w, int h)
 {
-    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(display, window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
     if (!image)
         return -1;
     long count = 0;
