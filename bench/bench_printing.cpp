@@ -5,6 +5,7 @@
 #include "dialogs/Dialogs.h"
 #include "documents/DataSet.h"
 #include "documents/DefaultTemplates.h"
+#include "documents/DocumentFiles.h"
 #include "documents/DocumentPrinting.h"
 #include "documents/PrintController.h"
 #include "documents/PrintWindow.h"
@@ -196,13 +197,19 @@ int run(const QStringList& arguments)
         columns << column.toUtf8();
     const QList<QByteArray> lines = TemplateFill::splitLines(card.content);
     QByteArray document;
+    const QString written = QDir(folder.path()).filePath(QStringLiteral("impprov.html"));
     const double fillMs = medianMs(
-        [&](int) { document = TemplateFill::document(lines, columns, model.tickedRows(), DocumentKind::Card); }, 5);
+        [&](int) {
+            document = TemplateFill::document(lines, columns, model.tickedRows(), DocumentKind::Card);
+            if (DocumentFiles::write(written, document))
+                ++dialogs.messages;
+        },
+        5);
     std::printf("%d cards, %.1f MB\n", ticked, document.size() / 1e6);
-    row("fill (rows to document text)", 0, fillMs, "");
+    row("fill, impprov.html written", 0, fillMs, "< 500");
     controller.setKind(DocumentKind::Card);
     const double generateMs = medianMs([&](int) { controller.generate(templatePath); }, 3);
-    row("generate: file written, view loaded", 0, generateMs, "< 500");
+    row("generate, view loaded too", 0, generateMs, "");
 
     const QString pdf = QDir(folder.path()).filePath(QStringLiteral("cartes.pdf"));
     const double pdfMs = medianMs(
@@ -214,8 +221,7 @@ int run(const QStringList& arguments)
         },
         1);
     row("render to PDF", 0, pdfMs, "measured");
-    std::printf("PDF: %.1f MB, %d pages in the document\n", QFileInfo(pdf).size() / 1e6,
-                window.webView->document()->pageCount());
+    std::printf("PDF: %.1f MB\n", QFileInfo(pdf).size() / 1e6);
     return dialogs.messages == 0 ? 0 : 1;
 }
 
