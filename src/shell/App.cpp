@@ -6,7 +6,9 @@
 #include "dialogs/Dialogs.h"
 #include "shell/EntryController.h"
 #include "shell/EntryWindow.h"
+#include "shell/LayoutController.h"
 #include "shell/MainWindow.h"
+#include "info/InfoController.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -54,6 +56,8 @@ void App::buildWindows()
     m_entryController =
         std::make_unique<EntryController>(*m_main, *m_entry, m_base, m_queries, *m_browser, m_dialogs, m_clock);
     m_entryController->reopenBase = [this] { reopenBase(); };
+    m_layoutController = std::make_unique<LayoutController>(*m_main, *m_entry, *m_print);
+    m_infoController = std::make_unique<InfoController>(*m_main, *m_main->aboutButton);
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();

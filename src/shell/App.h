@@ -20,6 +20,8 @@ class PrintWindow;
 // The program's state and windows, and the connections from every control to its operation.
 class Browser;
 class EntryController;
+class InfoController;
+class LayoutController;
 class QListWidget;
 
 class App : public QObject
@@ -44,6 +46,8 @@ public:
     LoanWindow& loanWindow() { return *m_loan; }
     Browser& browser() { return *m_browser; }
     EntryController& entryController() { return *m_entryController; }
+    LayoutController& layoutController() { return *m_layoutController; }
+    InfoController& infoController() { return *m_infoController; }
     CatalogueQueries& queries() { return m_queries; }
 
     // Base path label, bases folder label, base name line and version line.
@@ -83,6 +87,8 @@ private:
     std::unique_ptr<LoanWindow> m_loan;
     std::unique_ptr<Browser> m_browser;
     std::unique_ptr<EntryController> m_entryController;
+    std::unique_ptr<LayoutController> m_layoutController;
+    std::unique_ptr<InfoController> m_infoController;
     bool m_ended = false;
     bool m_fillingBasesList = false;
 };

@@ -171,7 +171,7 @@ bool EntryController::openForModification(qint64 bookId)
         ui::showPicture(e.coverView, 3);
     } else if (const QImage cover = PictureCodec::decode(book->cover, e.coverView->size()); !cover.isNull()) {
         e.pendingCover = book->cover;
-        ui::showPicture(e.coverView, cover);
+        ui::showPicture(e.coverView, cover, book->cover);
     }
     categoryChosen();
     selectData(e.subCategoryCombo, book->subCategoryId);
@@ -203,7 +203,7 @@ void EntryController::loadAuthor(AuthorForm& form, qint64 id)
     } else if (const QImage portrait = PictureCodec::decode(person->image, form.portraitView->size());
                !portrait.isNull()) {
         form.pendingImage = person->image;
-        ui::showPicture(form.portraitView, portrait);
+        ui::showPicture(form.portraitView, portrait, person->image);
     }
 }
 
@@ -275,7 +275,7 @@ void EntryController::choosePicture(QLabel* view, QByteArray& pending)
         m_dialogs.information(QStringLiteral("OVIDAL:INFO"), QStringLiteral("Votre fichier n'est pas valide"));
         return;
     }
-    ui::showPicture(view, picture);
+    ui::showPicture(view, picture, bytes);
     pending = bytes;
 }
 
