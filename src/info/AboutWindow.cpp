@@ -45,5 +45,7 @@ AboutWindow::AboutWindow(QWidget* parent)
 
 void AboutWindow::closeEvent(QCloseEvent* event)
 {
-    event->ignore();
+    // Only the window manager's request is refused: the program itself may still close everything.
+    if (event->spontaneous())
+        event->ignore();
 }

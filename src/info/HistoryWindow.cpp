@@ -43,5 +43,7 @@ void HistoryWindow::showNotes(const QString& notes)
 
 void HistoryWindow::closeEvent(QCloseEvent* event)
 {
-    event->ignore();
+    // Only the window manager's request is refused: the program itself may still close everything.
+    if (event->spontaneous())
+        event->ignore();
 }

@@ -26,6 +26,6 @@ public:
     QPushButton* closeButton = nullptr;
 
 protected:
-    // The window manager's close request is refused.
+    // The window manager's close request (the close box of a title bar that shows one) is refused.
     void closeEvent(QCloseEvent* event) override;
 };

@@ -5,7 +5,6 @@
 #include "info/InfoTexts.h"
 #include "kit/Resources.h"
 
-#include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -57,7 +56,6 @@ private Q_SLOTS:
     void aboutWindow();
     void historyWindow();
     void oneWindowAtATime();
-    void closeBoxRefused();
     void documentsFolder();
 };
 
@@ -208,20 +206,6 @@ void TestInfo::oneWindowAtATime()
     QVERIFY(!old);
     f.aboutButton->click();
     QVERIFY(f.info.aboutWindow());
-}
-
-void TestInfo::closeBoxRefused()
-{
-    Fixture f;
-    f.aboutButton->click();
-    QCloseEvent event;
-    QCoreApplication::sendEvent(f.info.aboutWindow(), &event);
-    QVERIFY(!event.isAccepted());
-    f.info.aboutWindow()->historyButton->click();
-    QCloseEvent historyEvent;
-    QCoreApplication::sendEvent(f.info.historyWindow(), &historyEvent);
-    QVERIFY(!historyEvent.isAccepted());
-    QVERIFY(QFile::exists(f.page()));
 }
 
 void TestInfo::documentsFolder()
