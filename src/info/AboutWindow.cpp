@@ -19,8 +19,7 @@ QLabel* line(QWidget* parent, const char* name, const QRect& geometry, const QSt
 }
 } // namespace
 
-AboutWindow::AboutWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("aboutWindow"));
     setWindowTitle(QString());

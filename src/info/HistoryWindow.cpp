@@ -20,8 +20,8 @@ HistoryWindow::HistoryWindow(QWidget* parent)
     ui::setColours(this, std::nullopt, background);
     setFixedSize(840, 700);
 
-    heading = ui::label(this, "heading", {0, 10, 840, 30}, QStringLiteral("HISTORIQUE DES MISE A JOUR"),
-                        ui::Align::Centre);
+    heading =
+        ui::label(this, "heading", {0, 10, 840, 30}, QStringLiteral("HISTORIQUE DES MISE A JOUR"), ui::Align::Centre);
     ui::setColours(heading, std::nullopt, background);
     notesEditor = ui::make<QPlainTextEdit>(this, "notesEditor", {10, 50, 820, 210});
     notesEditor->setReadOnly(true);

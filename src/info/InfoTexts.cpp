@@ -12,7 +12,8 @@ QString version()
 QString releaseNotes()
 {
     const QList<QStringList> releases = {
-        {QStringLiteral("Version 1.00-A du 21 juillet 2013:"), QStringLiteral("-Toutes les options sont opérationnelles")},
+        {QStringLiteral("Version 1.00-A du 21 juillet 2013:"),
+         QStringLiteral("-Toutes les options sont opérationnelles")},
         {QStringLiteral("Version 1.03-A du 23 juillet 2013"), QStringLiteral("-Correctif sur la fiche impression"),
          QStringLiteral("-Modification des paramètres de démarrage")},
         {QStringLiteral("Version 1.03-C du 30 juillet 2013"),
@@ -24,9 +25,11 @@ QString releaseNotes()
          QStringLiteral("- correctif de bugs, chargement de l'image de couverture"),
          QStringLiteral("- correctif de bugs, suppression du plusieurs livres à la suite"),
          QStringLiteral("- correctif de bugs,autre")},
-        {QStringLiteral("Version 1.05-A du 23 octobre 2014"), QStringLiteral("- Mise à jour de la base en version 2.00"),
-         QStringLiteral("-Ajout de la gestion des prêts"), QStringLiteral("-Correctifs de bugs mineurs")},
-        {QStringLiteral("Version 1.05-B du 31 janvier 2015"), QStringLiteral("-Correction de la liste des mises à jour"),
+        {QStringLiteral("Version 1.05-A du 23 octobre 2014"),
+         QStringLiteral("- Mise à jour de la base en version 2.00"), QStringLiteral("-Ajout de la gestion des prêts"),
+         QStringLiteral("-Correctifs de bugs mineurs")},
+        {QStringLiteral("Version 1.05-B du 31 janvier 2015"),
+         QStringLiteral("-Correction de la liste des mises à jour"),
          QStringLiteral("-Correction du bug de classement, si vous changer la catégorie d un livre, Ovidal recalcul "
                         "désormais correctement sa référence."),
          QStringLiteral("- Correction de petit pb d'affichage sous windows"),

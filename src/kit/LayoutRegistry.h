@@ -35,8 +35,7 @@ public:
     static int scaled(int value, int numerator, int denominator);
 
 private:
-    struct Entry
-    {
+    struct Entry {
         QWidget* control;
         QRect base;
     };

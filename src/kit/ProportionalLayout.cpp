@@ -3,9 +3,7 @@
 #include <QWidget>
 #include <cmath>
 
-ProportionalLayout::ProportionalLayout(QWidget& mainWindow) : m_main(mainWindow)
-{
-}
+ProportionalLayout::ProportionalLayout(QWidget& mainWindow) : m_main(mainWindow) {}
 
 void ProportionalLayout::addLogos(QWidget* small, QWidget* large)
 {

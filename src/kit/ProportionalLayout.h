@@ -37,8 +37,7 @@ public:
     static QSize correctedSize(const QSize& size);
 
 private:
-    struct Logos
-    {
+    struct Logos {
         QWidget* small;
         QWidget* large;
     };

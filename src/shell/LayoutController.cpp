@@ -33,8 +33,8 @@ void LayoutController::registerControls()
     registry.addWindow(&m_main, {small, large, QStringLiteral("loanFilterPanel")});
     registry.addWindow(&m_entry, {small, large});
     registry.addWindow(&m_print, {small, large, QStringLiteral("hiddenButton")});
-    for (QWidget* window : {static_cast<QWidget*>(&m_main), static_cast<QWidget*>(&m_entry),
-                            static_cast<QWidget*>(&m_print)})
+    for (QWidget* window :
+         {static_cast<QWidget*>(&m_main), static_cast<QWidget*>(&m_entry), static_cast<QWidget*>(&m_print)})
         m_layout.addLogos(window->findChild<QWidget*>(small), window->findChild<QWidget*>(large));
     m_main.setMinimumSize(ProportionalLayout::baseSize);
     m_main.installEventFilter(this);

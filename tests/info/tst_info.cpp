@@ -17,8 +17,7 @@
 
 namespace {
 
-struct Fixture
-{
+struct Fixture {
     QTemporaryDir folder;
     QWidget main;
     QPushButton* aboutButton = new QPushButton(&main);
@@ -65,14 +64,16 @@ void TestInfo::releaseNotes()
     QVERIFY(!notes.contains(QLatin1Char('\n')));
     const QStringList releases = notes.split(QStringLiteral("\r----\r"));
     QCOMPARE(releases.size(), 7);
-    QCOMPARE(releases.first(), QStringLiteral("Version 1.00-A du 21 juillet 2013:\r-Toutes les options sont opérationnelles"));
+    QCOMPARE(releases.first(),
+             QStringLiteral("Version 1.00-A du 21 juillet 2013:\r-Toutes les options sont opérationnelles"));
     QCOMPARE(releases.at(3), QStringLiteral("Version 1.04-D du 30 mars 2014\r- correctif de bugs\r-modification de "
                                             "l'interface\r-Fusion de l'interface Mac et PC"));
-    QCOMPARE(releases.last(),
-             QStringLiteral("Version 1.05-B du 31 janvier 2015\r-Correction de la liste des mises à jour\r-Correction du "
-                            "bug de classement, si vous changer la catégorie d un livre, Ovidal recalcul désormais "
-                            "correctement sa référence.\r- Correction de petit pb d'affichage sous windows\r- Gestion de "
-                            "plus de standard d'image"));
+    QCOMPARE(
+        releases.last(),
+        QStringLiteral("Version 1.05-B du 31 janvier 2015\r-Correction de la liste des mises à jour\r-Correction du "
+                       "bug de classement, si vous changer la catégorie d un livre, Ovidal recalcul désormais "
+                       "correctement sa référence.\r- Correction de petit pb d'affichage sous windows\r- Gestion de "
+                       "plus de standard d'image"));
     QCOMPARE(notes.count(QLatin1Char('\r')), 6 * 2 + 1 + 2 + 2 + 3 + 3 + 3 + 4);
 }
 

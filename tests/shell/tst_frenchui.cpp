@@ -58,15 +58,33 @@ void TestFrenchUi::imageButtons_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
-    QTest::newRow("new entry") << "main" << "newEntryButton" << "Nouveau livre";
-    QTest::newRow("edit") << "main" << "editButton" << "Modifier le livre";
-    QTest::newRow("lend") << "main" << "lendButton" << "Prêter ce livre";
-    QTest::newRow("delete") << "main" << "deleteButton" << "Supprimer le livre";
-    QTest::newRow("print") << "main" << "printButton" << "Imprimer des listes et des fiches";
-    QTest::newRow("about") << "main" << "aboutButton" << "À propos d'Ovidal Tesk";
-    QTest::newRow("save") << "entry" << "saveButton" << "Enregistrer le livre";
-    QTest::newRow("inert 1") << "entry" << "inertButton1" << "Modifier (inactif ici)";
-    QTest::newRow("inert 4") << "entry" << "inertButton4" << "Imprimer (inactif ici)";
+    QTest::newRow("new entry") << "main"
+                               << "newEntryButton"
+                               << "Nouveau livre";
+    QTest::newRow("edit") << "main"
+                          << "editButton"
+                          << "Modifier le livre";
+    QTest::newRow("lend") << "main"
+                          << "lendButton"
+                          << "Prêter ce livre";
+    QTest::newRow("delete") << "main"
+                            << "deleteButton"
+                            << "Supprimer le livre";
+    QTest::newRow("print") << "main"
+                           << "printButton"
+                           << "Imprimer des listes et des fiches";
+    QTest::newRow("about") << "main"
+                           << "aboutButton"
+                           << "À propos d'Ovidal Tesk";
+    QTest::newRow("save") << "entry"
+                          << "saveButton"
+                          << "Enregistrer le livre";
+    QTest::newRow("inert 1") << "entry"
+                             << "inertButton1"
+                             << "Modifier (inactif ici)";
+    QTest::newRow("inert 4") << "entry"
+                             << "inertButton4"
+                             << "Imprimer (inactif ici)";
 }
 
 void TestFrenchUi::imageButtons()
@@ -114,12 +132,18 @@ void TestFrenchUi::tabLeavesEditors_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("name");
-    QTest::newRow("entry summary") << "entry" << "summaryEditor";
-    QTest::newRow("entry notes") << "entry" << "notesEditor";
-    QTest::newRow("entry biography") << "entry" << "author.biography";
-    QTest::newRow("entry co-author notes") << "entry" << "coAuthor.notes";
-    QTest::newRow("entry publisher notes") << "entry" << "publisher.notes";
-    QTest::newRow("main summary") << "main" << "summaryEditor";
+    QTest::newRow("entry summary") << "entry"
+                                   << "summaryEditor";
+    QTest::newRow("entry notes") << "entry"
+                                 << "notesEditor";
+    QTest::newRow("entry biography") << "entry"
+                                     << "author.biography";
+    QTest::newRow("entry co-author notes") << "entry"
+                                           << "coAuthor.notes";
+    QTest::newRow("entry publisher notes") << "entry"
+                                           << "publisher.notes";
+    QTest::newRow("main summary") << "main"
+                                  << "summaryEditor";
 }
 
 void TestFrenchUi::tabLeavesEditors()

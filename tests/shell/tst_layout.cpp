@@ -12,9 +12,9 @@
 
 #include <QBuffer>
 #include <QCalendarWidget>
-#include <QPushButton>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
@@ -45,8 +45,7 @@ void storeBlob(const QString& path, const char* sql, const QByteArray& bytes)
     update.exec();
 }
 
-struct Fixture
-{
+struct Fixture {
     TestCatalogue catalogue;
     ScriptedDialogs dialogs;
     FixedClock clock;
@@ -235,10 +234,10 @@ void TestLayout::resize()
     QCOMPARE(main.size(), size);
 
     const std::pair<const char*, const char*> sample[] = {
-        {"main", "tabs"},           {"main", "bookTitleLabel"},   {"main", "referenceLabel"},
-        {"main", "aboutButton"},    {"main", "biographyEditor"},  {"main", "basesList"},
-        {"entry", "tabs"},          {"entry", "titleField"},      {"entry", "author.biography"},
-        {"entry", "cancelButton"},  {"print", "selectionList"},   {"print", "booksToggle"},
+        {"main", "tabs"},          {"main", "bookTitleLabel"},  {"main", "referenceLabel"},
+        {"main", "aboutButton"},   {"main", "biographyEditor"}, {"main", "basesList"},
+        {"entry", "tabs"},         {"entry", "titleField"},     {"entry", "author.biography"},
+        {"entry", "cancelButton"}, {"print", "selectionList"},  {"print", "booksToggle"},
         {"print", "cancelButton"},
     };
     for (const auto& [window, name] : sample) {
