@@ -59,8 +59,8 @@ void LayoutController::followViews()
 
     // A view that shows a default picture shows it again at its new size; a picture of its own stays,
     // decoded again for the view's new size.
-    for (QLabel* view : {m_main.coverView, m_main.portraitView, m_main.bookCornerPicture, m_main.authorCornerPicture,
-                         m_entry.coverView, m_entry.author.portraitView, m_entry.coAuthor.portraitView}) {
+    for (QLabel* view : {m_main.coverView, m_main.portraitView, m_entry.coverView, m_entry.author.portraitView,
+                         m_entry.coAuthor.portraitView}) {
         const int picture = view->property("picture").toInt();
         if (picture == defaultCover || picture == defaultPortrait)
             ui::showPicture(view, picture);
