@@ -713,11 +713,15 @@ def scene_about(c):
     with c.at(24, 196, 0.9):
         book_stack(c, 0, 118, STACK[:3])
     fountain_pen(c, (470, 262), (392, 322), 12)
-    c.ellipse(250, 78, 200, 44, fill=BLACK, alpha=40, blur=20)
-    c.text(253, 81, "Ovidal Tesk", 60, fill=(0, 0, 30), alpha=150, blur=2)
-    c.text(250, 78, "Ovidal Tesk", 60, fill=Grad((255, 244, 210), GOLD))
-    c.stroke([(150, 118), (350, 118)], 2, fill=GOLD, alpha=200)
-    c.text(250, 140, "Le catalogue de votre bibliothèque", 18, font=SANS, fill=(214, 224, 255))
+    # Title on the left; on the right a card on which the window writes its credit lines (280..470 x 30..120).
+    c.ellipse(135, 70, 120, 50, fill=BLACK, alpha=40, blur=20)
+    for y, word in ((46, "Ovidal"), (100, "Tesk")):
+        c.text(137, y + 3, word, 50, fill=(0, 0, 30), alpha=150, blur=2)
+        c.text(134, y, word, 50, fill=Grad((255, 244, 210), GOLD))
+    c.stroke([(44, 132), (224, 132)], 2, fill=GOLD, alpha=200)
+    c.text(134, 150, "Le catalogue de votre bibliothèque", 13, font=SANS, fill=(214, 224, 255))
+    c.rect(274, 26, 480, 128, r=6, fill=BLACK, alpha=90, blur=6)
+    c.rect(272, 22, 478, 124, r=6, fill=(254, 255, 255), outline=GOLD, ow=2)
 
 
 def clock(c, cx, cy, r):

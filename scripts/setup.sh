@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-image-formats-plugins
     libsqlitecpp-dev libsqlite3-dev libopenjp2-7-dev libstb-dev
     libx11-dev libxtst-dev xvfb xauth python3 tzdata poppler-utils
+    qt6-translations-l10n fonts-liberation2 fonts-dejavu-extra
 )
 
 missing=()

@@ -56,6 +56,13 @@ void load()
     if (s.loaded)
         return;
     initResources();
+    // Where the designed families are missing, their narrow look-alikes: Liberation Serif has the widths of
+    // Times New Roman; DejaVu Sans Condensed and DejaVu Serif Condensed come closest to the two Lucida.
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif")});
+    QFont::insertSubstitutions(QStringLiteral("Lucida Grande"),
+                               {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Lucida Bright"),
+                               {QStringLiteral("DejaVu Serif Condensed"), QStringLiteral("Liberation Serif")});
     for (int n = 1; n <= pictureCount; ++n) {
         s.originals[n] = QImage(pictureFile(n));
         s.pictures[n] = QPixmap::fromImage(s.originals[n]);

@@ -1,12 +1,15 @@
 #include "kit/Widgets.h"
 
+#include "kit/FitLabel.h"
 #include "kit/Resources.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QVariant>
 
 #include <algorithm>
@@ -43,7 +46,7 @@ void setSunken(QFrame* frame)
 
 QLabel* label(QWidget* parent, const char* name, const QRect& geometry, const QString& text, Align align)
 {
-    auto* l = make<QLabel>(parent, name, geometry);
+    QLabel* l = make<FitLabel>(parent, name, geometry);
     l->setText(text);
     l->setTextFormat(Qt::PlainText);
     switch (align) {
@@ -116,12 +119,43 @@ void showPicture(QLabel* view, int picture)
 {
     view->setPixmap(Resources::picture(picture));
     view->setProperty("picture", picture);
+    view->setProperty("pictureSource", QVariant());
 }
 
-void showPicture(QLabel* view, const QImage& image)
+void showPicture(QLabel* view, const QImage& image, const QByteArray& source)
 {
     view->setPixmap(QPixmap::fromImage(image));
     view->setProperty("picture", 0);
+    view->setProperty("pictureSource", source);
+}
+
+void describe(QWidget* control, const QString& description)
+{
+    control->setToolTip(description);
+    control->setAccessibleName(description);
+}
+
+void keepInside(QWidget* window, const QRect& area)
+{
+    const QRect frame = window->frameGeometry();
+    QPoint topLeft = frame.topLeft();
+    if (frame.right() > area.right())
+        topLeft.rx() -= frame.right() - area.right();
+    if (frame.bottom() > area.bottom())
+        topLeft.ry() -= frame.bottom() - area.bottom();
+    topLeft.setX(std::max(topLeft.x(), area.left()));
+    topLeft.setY(std::max(topLeft.y(), area.top()));
+    if (topLeft != frame.topLeft())
+        window->move(topLeft);
+}
+
+void centreOnScreen(QWidget* window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect placed(QPoint(0, 0), window->size());
+        placed.moveCenter(screen->availableGeometry().center());
+        window->move(placed.topLeft());
+    }
 }
 
 } // namespace ui

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+class QByteArray;
 class QFrame;
 class QImage;
 class QLabel;
@@ -40,6 +41,7 @@ void setColours(QWidget* widget, std::optional<QColor> text, std::optional<QColo
 void setSunken(QFrame* frame);
 
 enum class Align { Left, Centre, Right };
+// A one-line label (a FitLabel: a text too wide for it is cut at the right with its tooltip showing it whole).
 QLabel* label(QWidget* parent, const char* name, const QRect& geometry, const QString& text = QString(),
               Align align = Align::Left);
 // A caption label: white text on a coloured band, centred.
@@ -54,7 +56,17 @@ QPushButton* imageButton(QWidget* parent, const char* name, const QRect& geometr
 // built-in picture it shows, 0 for a picture of its own.
 QLabel* pictureView(QWidget* parent, const char* name, const QRect& geometry, int picture);
 void showPicture(QLabel* view, int picture);
-void showPicture(QLabel* view, const QImage& image);
+// A picture of its own; source is the encoded picture it was decoded from, kept on the view (property
+// "pictureSource") so that it can be decoded again when the view changes size.
+void showPicture(QLabel* view, const QImage& image, const QByteArray& source = QByteArray());
+
+// Tooltip and accessible name of a control that shows no text (image buttons).
+void describe(QWidget* control, const QString& description);
+// Moves a window so that its frame lies inside area, up and left first; a window larger than area keeps
+// its top left corner inside it.
+void keepInside(QWidget* window, const QRect& area);
+// Centres a window of the given size on the primary screen.
+void centreOnScreen(QWidget* window);
 
 inline QColor rgb(int r, int g, int b)
 {

@@ -9,7 +9,9 @@
 #include "dialogs/Dialogs.h"
 #include "shell/EntryController.h"
 #include "shell/EntryWindow.h"
+#include "shell/LayoutController.h"
 #include "shell/MainWindow.h"
+#include "info/InfoController.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -97,6 +99,8 @@ void App::buildWindows()
     m_loanController->goToBook = [this](qint64 id) { m_browser->goToBook(id); };
     m_printController =
         std::make_unique<PrintController>(*m_main, *m_print, m_base, m_dialogs, DocumentFolder::current());
+    m_layoutController = std::make_unique<LayoutController>(*m_main, *m_entry, *m_print);
+    m_infoController = std::make_unique<InfoController>(*m_main, *m_main->aboutButton);
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();

@@ -22,6 +22,8 @@ class Browser;
 class EntryController;
 class LoanController;
 class PrintController;
+class InfoController;
+class LayoutController;
 class QListWidget;
 
 class App : public QObject
@@ -48,6 +50,8 @@ public:
     EntryController& entryController() { return *m_entryController; }
     LoanController& loanController() { return *m_loanController; }
     PrintController& printController() { return *m_printController; }
+    LayoutController& layoutController() { return *m_layoutController; }
+    InfoController& infoController() { return *m_infoController; }
     CatalogueQueries& queries() { return m_queries; }
 
     // Base path label, bases folder label, base name line and version line.
@@ -92,5 +96,7 @@ private:
     std::unique_ptr<EntryController> m_entryController;
     std::unique_ptr<LoanController> m_loanController;
     std::unique_ptr<PrintController> m_printController;
+    std::unique_ptr<LayoutController> m_layoutController;
+    std::unique_ptr<InfoController> m_infoController;
     bool m_ended = false;
 };

@@ -175,7 +175,7 @@ void Browser::showStoredPicture(QLabel* view, const QByteArray& bytes, int defau
     if (image.isNull())
         ui::showPicture(view, defaultPicture);
     else
-        ui::showPicture(view, image);
+        ui::showPicture(view, image, bytes);
 }
 
 void Browser::showBook(qint64 id)

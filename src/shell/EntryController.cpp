@@ -270,7 +270,7 @@ void EntryController::choosePicture(QLabel* view, QByteArray& pending)
         m_dialogs.information(QStringLiteral("OVIDAL:INFO"), QStringLiteral("Votre fichier n'est pas valide"));
         return;
     }
-    ui::showPicture(view, picture);
+    ui::showPicture(view, picture, bytes);
     pending = bytes;
 }
 

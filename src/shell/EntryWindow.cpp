@@ -84,6 +84,7 @@ QLineEdit* capitalsField(QWidget* parent, const char* name, const QRect& geometr
 QPlainTextEdit* textEditor(QWidget* parent, const char* name, const QRect& geometry, const QColor& colour)
 {
     auto* editor = ui::make<QPlainTextEdit>(parent, name, geometry);
+    editor->setTabChangesFocus(true);
     editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     editor->setWordWrapMode(QTextOption::WordWrap);
     ui::setColours(editor, std::nullopt, fieldBack);
@@ -167,6 +168,11 @@ EntryWindow::EntryWindow(QWidget* parent)
         inertButtons[i]->setEnabled(false);
     }
     cancelButton = ui::button(this, "cancelButton", QRect(640, 635, 150, 30), QStringLiteral("Annuler"));
+    ui::describe(saveButton, QStringLiteral("Enregistrer le livre"));
+    const char* const inertDescriptions[] = {"Modifier (inactif ici)", "Prêter (inactif ici)",
+                                             "Supprimer (inactif ici)", "Imprimer (inactif ici)"};
+    for (int i = 0; i < 4; ++i)
+        ui::describe(inertButtons[i], QString::fromUtf8(inertDescriptions[i]));
 
     connect(removeCoverButton, &QPushButton::clicked, this, [this] { removeCover(); });
     connect(author.removePicture, &QPushButton::clicked, this, [this] { removePortrait(author); });

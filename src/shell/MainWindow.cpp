@@ -76,6 +76,7 @@ QPlainTextEdit* editor(QWidget* parent, const char* name, const QRect& geometry,
 {
     auto* edit = ui::make<QPlainTextEdit>(parent, name, geometry);
     edit->setReadOnly(true);
+    edit->setTabChangesFocus(true);
     edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     edit->setWordWrapMode(QTextOption::WordWrap);
     ui::setColours(edit, text, listGrey);
@@ -111,6 +112,7 @@ QListWidget* smallList(QWidget* parent, const char* name, const QRect& geometry,
 QCalendarWidget* calendar(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* cal = ui::make<QCalendarWidget>(parent, name, geometry);
+    cal->setLocale(QLocale(QLocale::French, QLocale::France));
     cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     cal->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     cal->setSelectedDate(QDate::currentDate());
@@ -209,6 +211,12 @@ void MainWindow::buildHeader()
     aboutButton = ui::imageButton(this, "aboutButton", {655, 625, 140, 45}, 9);
     for (QPushButton* button : {editButton, lendButton, deleteButton})
         button->setEnabled(false);
+    ui::describe(newEntryButton, QStringLiteral("Nouveau livre"));
+    ui::describe(editButton, QStringLiteral("Modifier le livre"));
+    ui::describe(lendButton, QStringLiteral("Prêter ce livre"));
+    ui::describe(deleteButton, QStringLiteral("Supprimer le livre"));
+    ui::describe(printButton, QStringLiteral("Imprimer des listes et des fiches"));
+    ui::describe(aboutButton, QStringLiteral("À propos d'Ovidal Tesk"));
 }
 
 QListView* MainWindow::recordList(QWidget* page, const char* name, const QRect& geometry, RecordListModel*& model,
@@ -497,9 +505,7 @@ void MainWindow::setLendPicture(bool lent)
     const int picture = lent ? lentPicture : notLentPicture;
     lendButton->setIcon(QIcon(Resources::picture(picture)));
     lendButton->setProperty("picture", picture);
-    const QString action = lent ? QStringLiteral("Enregistrer le retour") : QStringLiteral("Prêter ce livre");
-    lendButton->setToolTip(action);
-    lendButton->setAccessibleName(action);
+    ui::describe(lendButton, lent ? QStringLiteral("Enregistrer le retour") : QStringLiteral("Prêter ce livre"));
 }
 
 qint64 MainWindow::selectedId(const QListView* list)

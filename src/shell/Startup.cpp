@@ -4,7 +4,9 @@
 #include "shell/App.h"
 #include "dialogs/Dialogs.h"
 #include "shell/EntryWindow.h"
+#include "shell/LayoutController.h"
 #include "shell/MainWindow.h"
+#include "kit/Localisation.h"
 #include "kit/Resources.h"
 #include "kit/Widgets.h"
 #include "store/Clock.h"
@@ -64,6 +66,8 @@ std::optional<int> run(App& app, const QSize& screenSize)
     print.booksToggle->setIcon(QIcon(Resources::picture(3)));
     print.authorsToggle->setIcon(QIcon(Resources::picture(4)));
 
+    app.layoutController().registerControls();
+
     if (screenSize.width() < minimumScreenWidth || screenSize.height() < minimumScreenHeight) {
         main.hide();
         app.dialogs().information(QStringLiteral("Ovidal Tesk:ifo"),
@@ -71,8 +75,13 @@ std::optional<int> run(App& app, const QSize& screenSize)
                                                  "faire fonctionner Ovidal. Désolé..."));
         return 0;
     }
-    if (screenSize.width() >= enlargeFrom && screenSize.height() >= enlargeFrom)
+    if (screenSize.width() >= enlargeFrom && screenSize.height() >= enlargeFrom) {
         main.resize(enlargedWidth, enlargedHeight);
+        // The enlarged window's frame is moved up and left as far as it needs to stay on the screen.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        ui::keepInside(&main, screen && screen->size() == screenSize ? screen->availableGeometry()
+                                                                      : QRect(QPoint(0, 0), screenSize));
+    }
 
     app.baseOperations().listBases();
     return std::nullopt;
@@ -80,6 +89,7 @@ std::optional<int> run(App& app, const QSize& screenSize)
 
 int runProgram(Dialogs& dialogs)
 {
+    Localisation::installFrench(*QCoreApplication::instance());
     Clock clock;
     App app(dialogs, clock);
     const QScreen* screen = QGuiApplication::primaryScreen();

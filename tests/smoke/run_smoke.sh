@@ -4,6 +4,7 @@
 set -u
 program=$(realpath "$1")
 wm_close=$(realpath "$2")
+wm_resize=$(dirname "$wm_close")/wm_resize
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -26,10 +27,21 @@ db.commit()
 PY
 printf '%s\r\n%s\r\n' "$work/smoke.ovd" "$work/" > config.txt
 
+# Dragging the border to 1000 x 700: the window settles at 840 x 700, width 1.2 times the height.
+resize_step() {
+    cat <<STEP
+"$wm_resize" "Ovidal TESK:  Principale" 1000 700 840 700 || { kill \$pid; exit 4; }
+STEP
+}
+
 cat > inside.sh <<INSIDE
 #!/usr/bin/env bash
-"$program" > program.log 2>&1 &
+# A real X window, whatever platform the caller's environment names.
+QT_QPA_PLATFORM=xcb "$program" > program.log 2>&1 &
 pid=\$!
+INSIDE
+resize_step >> inside.sh
+cat >> inside.sh <<INSIDE
 "$wm_close" "Ovidal TESK:  Principale" 30 \${OVIDAL_SMOKE_PAUSE:-0} || { kill \$pid; exit 3; }
 wait \$pid
 echo "exit code \$?"

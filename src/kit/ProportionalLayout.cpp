@@ -1,0 +1,62 @@
+#include "kit/ProportionalLayout.h"
+
+#include <QWidget>
+#include <cmath>
+
+ProportionalLayout::ProportionalLayout(QWidget& mainWindow) : m_main(mainWindow) {}
+
+void ProportionalLayout::addLogos(QWidget* small, QWidget* large)
+{
+    m_logos.push_back({small, large});
+}
+
+QSize ProportionalLayout::correctedSize(const QSize& size)
+{
+    QSize corrected = size;
+    if (size.width() < baseSize.width() || size.height() < baseSize.height())
+        corrected = baseSize;
+    // Width 1.2 x height, compared exactly in whole numbers; a window of the base width may be taller.
+    if (size.width() * 5 != size.height() * 6 && corrected.width() != baseSize.width())
+        corrected = QSize(static_cast<int>(std::lround(1.2 * size.height())), size.height());
+    return corrected;
+}
+
+void ProportionalLayout::layOut()
+{
+    // A minimised window keeps the layout it had.
+    if (m_main.isMinimized())
+        return;
+    const QSize present = m_main.size();
+    const QSize corrected = correctedSize(present);
+    if (corrected != present) {
+        m_main.resize(corrected);
+        // A shown window lays itself out again from the size change event that the resize sent; a hidden
+        // one only takes the new size, so the pass goes on with it.
+        if (m_main.size() != present) {
+            if (m_main.isVisible())
+                return;
+            layOut();
+            return;
+        }
+    }
+    m_registry.scale(present, baseSize);
+    if (afterScaling)
+        afterScaling();
+    placeLogos(present);
+}
+
+void ProportionalLayout::placeLogos(const QSize& size)
+{
+    const bool large = size.width() > largeLogoThreshold && size.height() > largeLogoThreshold;
+    for (const Logos& logos : m_logos) {
+        if (large) {
+            logos.large->setGeometry(largeLogoGeometry);
+            logos.large->show();
+            logos.small->hide();
+        } else {
+            logos.small->move(0, 0);
+            logos.small->show();
+            logos.large->hide();
+        }
+    }
+}

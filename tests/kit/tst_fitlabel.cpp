@@ -1,0 +1,87 @@
+#include "kit/FitLabel.h"
+#include "kit/Widgets.h"
+
+#include <QtTest>
+
+// Labels filled with record data: a text too wide is cut at the right, never at its left, and is whole in the
+// tooltip; a text that fits keeps the label's alignment and gets no tooltip.
+class TestFitLabel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void longText_data();
+    void longText();
+    void tooltipOfOtherCodeKept();
+};
+
+void TestFitLabel::longText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("sunken");
+    QTest::addColumn<bool>("elided");
+    const QString reference = QStringLiteral("1011-0002: ROMANS/Contemporains du siècle dernier");
+    QTest::newRow("short, centred") << QStringLiteral("DUNE") << false << false;
+    QTest::newRow("long, centred") << reference << false << true;
+    QTest::newRow("long, sunken") << reference << true << true;
+    QTest::newRow("empty") << QString() << false << false;
+}
+
+void TestFitLabel::longText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, sunken);
+    QFETCH(bool, elided);
+    QWidget window;
+    window.resize(300, 100);
+    QLabel* label = ui::label(&window, "referenceLabel", QRect(10, 10, 150, 20), QString(), ui::Align::Centre);
+    if (sunken)
+        ui::setSunken(label);
+    window.show();
+    label->setText(text);
+    const QImage shown = label->grab().toImage();
+
+    auto* fit = qobject_cast<FitLabel*>(label);
+    QVERIFY(fit);
+    QCOMPARE(fit->textElided(), elided);
+    QCOMPARE(label->toolTip(), elided ? text : QString());
+    QCOMPARE(label->alignment(), Qt::AlignCenter);
+    if (elided) {
+        // Ink starts near the left edge: the beginning of the text is shown.
+        int firstInk = -1;
+        const QColor back = shown.pixelColor(shown.width() - 1, shown.height() / 2);
+        for (int x = 0; x < shown.width() && firstInk < 0; ++x) {
+            for (int y = 0; y < shown.height(); ++y) {
+                const QColor c = shown.pixelColor(x, y);
+                if (!sunken || (x > 1 && y > 1 && y < shown.height() - 2)) {
+                    if (qAbs(c.lightness() - back.lightness()) > 80) {
+                        firstInk = x;
+                        break;
+                    }
+                }
+            }
+        }
+        QVERIFY2(firstInk >= 0 && firstInk <= 8, qPrintable(QString::number(firstInk)));
+    }
+
+    // The same label with a text that fits loses the tooltip it gave itself.
+    label->setText(QStringLiteral("DUNE"));
+    label->grab();
+    QCOMPARE(label->toolTip(), QString());
+}
+
+void TestFitLabel::tooltipOfOtherCodeKept()
+{
+    QWidget window;
+    QLabel* title = ui::label(&window, "bookTitleLabel", QRect(0, 0, 80, 20));
+    window.show();
+    title->setText(QStringLiteral("A LA RECHERCHE DU TEMPS PERDU"));
+    title->setToolTip(QStringLiteral("titre"));
+    title->grab();
+    QCOMPARE(title->toolTip(), QStringLiteral("titre"));
+    title->setText(QStringLiteral("A"));
+    title->grab();
+    QCOMPARE(title->toolTip(), QStringLiteral("titre"));
+}
+
+QTEST_MAIN(TestFitLabel)
+#include "tst_fitlabel.moc"
