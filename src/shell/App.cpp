@@ -53,7 +53,6 @@ void App::buildWindows()
     m_browser = std::make_unique<Browser>(*m_main, *m_entry, m_queries);
     m_entryController =
         std::make_unique<EntryController>(*m_main, *m_entry, m_base, m_queries, *m_browser, m_dialogs, m_clock);
-    m_entryController->reopenBase = [this] { reopenBase(); };
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();
@@ -100,6 +99,12 @@ void App::refreshAllLists()
 {
     if (m_browser)
         m_browser->refreshAllLists();
+}
+
+void App::refreshClassification()
+{
+    if (m_browser)
+        m_browser->refreshClassification();
 }
 
 void App::refreshLoans()
@@ -161,18 +166,19 @@ std::optional<Classification::Selected> App::selectedEntry(const QListWidget* li
 void App::deleteSelectedBook()
 {
     const qint64 id = MainWindow::selectedId(m_main->bookList);
-    if (!id || !m_bookDeletion.deleteBook(id))
+    if (!id)
         return;
-    reopenBase();
+    // The records the deletion may remove with the book, read while it is still stored.
+    const BookView links = m_queries.bookLinks(id).value_or(BookView{});
+    if (!m_bookDeletion.deleteBook(id))
+        return;
+    using Kind = Browser::Kind;
+    m_browser->updateRecords({{Kind::Book, id},
+                              {Kind::Author, links.authorId},
+                              {Kind::Author, links.coAuthorId},
+                              {Kind::Publisher, links.publisherId}});
     m_browser->showBook(0);
     m_browser->clearSecondaryLists();
-}
-
-void App::reopenBase()
-{
-    m_base.open(m_settings.basePath);
-    showBaseLabels();
-    refreshAllLists();
 }
 
 void App::connectEntryWindow()

@@ -52,10 +52,11 @@ public:
     // Every list and count of the main window and the entry window's choice lists.
     void refreshAllLists();
     void refreshLoans();
+    // After a change of categories, sub-categories or storage places.
+    void refreshClassification();
 
-    // Opens the current base again (its version line too) and refreshes every list.
-    void reopenBase();
-    // Deletes the book selected in the book list, then reopens the base and refreshes the views.
+    // Deletes the book selected in the book list, then takes it, and the author, co-author and publisher deleted
+    // with it, out of the lists.
     void deleteSelectedBook();
 
     // Ends the program: leaves the event loop when it runs; start-up checks ended().
@@ -75,7 +76,7 @@ private:
     Settings m_settings;
     BaseOperations m_baseOperations;
     CatalogueQueries m_queries{m_base};
-    Classification m_classification{m_base, m_dialogs, [this] { refreshAllLists(); }};
+    Classification m_classification{m_base, m_dialogs, [this] { refreshClassification(); }};
     BookDeletion m_bookDeletion{m_base, m_dialogs};
     std::unique_ptr<EntryWindow> m_entry;
     std::unique_ptr<MainWindow> m_main;

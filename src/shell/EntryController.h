@@ -26,9 +26,6 @@ public:
     EntryController(MainWindow& main, EntryWindow& entry, CatalogueBase& base, CatalogueQueries& queries,
                     Browser& browser, Dialogs& dialogs, const Clock& clock);
 
-    // After a save: open the current base again and refresh every list.
-    std::function<void()> reopenBase;
-
     void openForNew();
     // Opens the window on the book; false (window not opened) when the book cannot be read.
     bool openForModification(qint64 bookId);

@@ -65,7 +65,6 @@ std::optional<int> run(App& app, const QSize& screenSize)
     app.refreshLoans();
 
     MainWindow& main = app.mainWindow();
-    main.show();
     app.showBaseLabels();
 
     Resources::scalePicture(3, QSize(100, 135));
@@ -92,6 +91,8 @@ std::optional<int> run(App& app, const QSize& screenSize)
 
     app.refreshAllLists();
     app.baseOperations().listBases();
+    // Shown once its lists are filled: its first frame already holds them.
+    main.show();
     return std::nullopt;
 }
 
