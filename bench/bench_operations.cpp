@@ -283,6 +283,12 @@ int runSize(const QString& path, int books, int runsOverride)
                         settle(main);
                     },
                     [&](int) { onBooks(); }, "< 5", 5});
+    rows.push_back({"entry author search, first letter", 21,
+                    [&](int run) {
+                        app.entryWindow().author.name->setText(QString(QChar(u'A' + run % 26)));
+                        QCoreApplication::processEvents();
+                    },
+                    [&](int) { app.entryWindow().author.name->clear(); }, "< 15", 15});
     rows.push_back({"show category", 11,
                     [&](int run) {
                         app.browser().showClassification(10 + run % 30);

@@ -69,21 +69,22 @@ inline constexpr char publisherAuthors[] =
 
 inline constexpr char categoryHeading[] = "SELECT nomcate FROM categories WHERE idc = ?";
 inline constexpr char categoryBooks[] = "SELECT id, titre FROM livres WHERE categorie = ? ORDER BY titre, id";
+// The people who wrote or co-wrote a book of the category, each once, read over the category's covering index.
 inline constexpr char categoryAuthors[] =
-    "SELECT a.id, a.nom, a.prenom FROM auteur a JOIN livres l ON a.id = l.auteur OR a.id = l.coauteur "
-    "WHERE l.categorie = ? GROUP BY a.id ORDER BY a.nom, a.id";
+    "SELECT a.id, a.nom, a.prenom FROM auteur a WHERE a.id IN (SELECT auteur FROM livres WHERE categorie = ?1 "
+    "UNION SELECT coauteur FROM livres WHERE categorie = ?1) ORDER BY a.nom, a.id";
 inline constexpr char categoryPublishers[] =
-    "SELECT e.id, e.nomediteur FROM editeur e JOIN livres l ON e.id = l.edition "
-    "WHERE l.categorie = ? GROUP BY e.id ORDER BY e.nomediteur, e.id";
+    "SELECT e.id, e.nomediteur FROM editeur e WHERE e.id IN (SELECT edition FROM livres WHERE categorie = ?1) "
+    "ORDER BY e.nomediteur, e.id";
 inline constexpr char subCategoryHeading[] = "SELECT c.nomcate, s.nomsouscat FROM souscategorie s "
                                              "JOIN categories c ON c.idc = s.refmere WHERE s.idsc = ?";
 inline constexpr char subCategoryBooks[] = "SELECT id, titre FROM livres WHERE souscategorie = ? ORDER BY titre, id";
 inline constexpr char subCategoryAuthors[] =
-    "SELECT a.id, a.nom, a.prenom FROM auteur a JOIN livres l ON a.id = l.auteur OR a.id = l.coauteur "
-    "WHERE l.souscategorie = ? GROUP BY a.id ORDER BY a.nom, a.id";
+    "SELECT a.id, a.nom, a.prenom FROM auteur a WHERE a.id IN (SELECT auteur FROM livres WHERE souscategorie = ?1 "
+    "UNION SELECT coauteur FROM livres WHERE souscategorie = ?1) ORDER BY a.nom, a.id";
 inline constexpr char subCategoryPublishers[] =
-    "SELECT e.id, e.nomediteur FROM editeur e JOIN livres l ON e.id = l.edition "
-    "WHERE l.souscategorie = ? GROUP BY e.id ORDER BY e.nomediteur, e.id";
+    "SELECT e.id, e.nomediteur FROM editeur e WHERE e.id IN (SELECT edition FROM livres WHERE souscategorie = ?1) "
+    "ORDER BY e.nomediteur, e.id";
 } // namespace CatalogueSql
 
 // A category of the tree: "10: ROMANS" with its sub-categories "10: policiers" (item data idsc) in refdanscat order.
