@@ -302,8 +302,6 @@ bool Browser::placeRecord(Kind kind, qint64 id)
         reloadList(kind);
         return false;
     }
-    if (const int row = model->rowOfId(id); row >= 0)
-        model->removeRowAt(row);
     if (entry->empty())
         return true;
     const std::optional<size_t> position = m_queries.sortedPosition(mainList(kind), model->rows(), id);
@@ -319,9 +317,18 @@ bool Browser::updateRecords(const std::vector<std::pair<Kind, qint64>>& records)
 {
     showFullLists();
     const QScopedValueRollback guard(m_selecting, true);
-    bool read = true;
+    // Every old entry goes first, so that the rows left are all stored when the new places are looked for.
     for (const auto& [kind, id] : records) {
-        if (id > 0)
+        RecordListModel* model = modelOf(listOf(kind));
+        for (int row = model->rowOfId(id); id > 0 && row >= 0; row = model->rowOfId(id))
+            model->removeRowAt(row);
+    }
+    bool read = true;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto& [kind, id] = records[i];
+        const bool placedBefore = std::any_of(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(i),
+                                              [&](const auto& other) { return other == records[i]; });
+        if (id > 0 && !placedBefore)
             read = placeRecord(kind, id) && read;
     }
     showCounts(countsOfLists());

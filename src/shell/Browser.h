@@ -85,6 +85,7 @@ private:
     // The full lists back in the views, with what refresh all lists leaves selected: nothing.
     void showFullLists();
     bool reloadList(Kind kind);
+    // Puts the record's current entry, if it is stored, at its sorted place in a list that does not hold it.
     bool placeRecord(Kind kind, qint64 id);
     // Rebuilds the classification lists and combos from the rows last read.
     void fillStorage();
