@@ -8,7 +8,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <compare>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -37,8 +39,10 @@ void idAndTwoTexts(SQLite::Statement& query, RecordRows& rows)
 }
 
 // One row per result row, in result order; nullopt when there is no connection or the statement fails.
+// The rows are reserved after like, when given.
 template <typename Bind, typename Read>
-std::optional<RecordRows> readRows(SQLite::Database* db, const char* statement, Bind&& bind, Read&& read)
+std::optional<RecordRows> readRows(SQLite::Database* db, const char* statement, Bind&& bind, Read&& read,
+                                   const RecordRows* like = nullptr)
 {
     if (!db)
         return std::nullopt;
@@ -46,6 +50,8 @@ std::optional<RecordRows> readRows(SQLite::Database* db, const char* statement, 
         SQLite::Statement query(*db, statement);
         bind(query);
         RecordRows rows;
+        if (like)
+            rows.reserve(like->size() + like->size() / 64 + 16, like->textBytes() + like->textBytes() / 64 + 1024);
         while (query.executeStep())
             read(query, rows);
         return rows;
@@ -54,12 +60,24 @@ std::optional<RecordRows> readRows(SQLite::Database* db, const char* statement, 
     }
 }
 
+// The rows of a record's list; no record has an id of 0 or less, so none is looked for.
+template <typename Read>
+std::optional<RecordRows> recordRows(SQLite::Database* db, const char* statement, qint64 id, Read&& read)
+{
+    if (id <= 0)
+        return RecordRows{};
+    return readRows(db, statement, bindId(id), std::forward<Read>(read));
+}
+
 // Runs a lookup by id and calls read on its first row, if any.
-// nullopt when there is no connection or the statement fails, else whether a row was found.
+// nullopt when there is no connection or the statement fails, else whether a row was found. An id of 0 or
+// less finds nothing without running the statement.
 template <typename Read> std::optional<bool> lookUp(SQLite::Database* db, const char* statement, qint64 id, Read&& read)
 {
     if (!db)
         return std::nullopt;
+    if (id <= 0)
+        return false;
     try {
         SQLite::Statement query(*db, statement);
         query.bind(1, static_cast<int64_t>(id));
@@ -70,6 +88,58 @@ template <typename Read> std::optional<bool> lookUp(SQLite::Database* db, const 
     } catch (const SQLite::Exception&) {
         return std::nullopt;
     }
+}
+
+// A value of the column a list is ordered by, compared as SQLite's ORDER BY does in BINARY collation:
+// NULL first, then numbers by value, then texts, then blobs, each by their bytes.
+struct OrderValue {
+    int rank = 0; // 0 NULL, 1 number, 2 text, 3 blob
+    bool isInteger = false;
+    qint64 integer = 0;
+    double real = 0;
+    std::string bytes;
+
+    static OrderValue of(const SQLite::Column& column)
+    {
+        OrderValue value;
+        if (column.isInteger()) {
+            value.rank = 1;
+            value.isInteger = true;
+            value.integer = column.getInt64();
+        } else if (column.isFloat()) {
+            value.rank = 1;
+            value.real = column.getDouble();
+        } else if (column.isText() || column.isBlob()) {
+            value.rank = column.isText() ? 2 : 3;
+            const char* data = static_cast<const char*>(column.getBlob());
+            value.bytes.assign(data ? data : "", static_cast<size_t>(column.getBytes()));
+        }
+        return value;
+    }
+
+    std::partial_ordering operator<=>(const OrderValue& other) const
+    {
+        if (rank != other.rank)
+            return rank <=> other.rank;
+        if (rank == 1) {
+            if (isInteger && other.isInteger)
+                return integer <=> other.integer;
+            const double a = isInteger ? static_cast<double>(integer) : real;
+            const double b = other.isInteger ? static_cast<double>(other.integer) : other.real;
+            return a <=> b;
+        }
+        return bytes.compare(other.bytes) <=> 0;
+    }
+};
+
+const char* entryStatement(CatalogueQueries::MainList list)
+{
+    switch (list) {
+    case CatalogueQueries::MainList::Books: return CatalogueSql::bookEntry;
+    case CatalogueQueries::MainList::Authors: return CatalogueSql::authorEntry;
+    case CatalogueQueries::MainList::Publishers: return CatalogueSql::publisherEntry;
+    }
+    return CatalogueSql::bookEntry;
 }
 
 } // namespace
@@ -89,6 +159,59 @@ std::optional<RecordRows> CatalogueQueries::authorList() const
 std::optional<RecordRows> CatalogueQueries::publisherList() const
 {
     return readRows(m_base.db(), CatalogueSql::publisherList, bindNothing, idAndText);
+}
+
+std::optional<RecordRows> CatalogueQueries::list(MainList list, const RecordRows* like) const
+{
+    switch (list) {
+    case MainList::Books: return readRows(m_base.db(), CatalogueSql::bookList, bindNothing, idAndText, like);
+    case MainList::Authors: return readRows(m_base.db(), CatalogueSql::authorList, bindNothing, idAndTwoTexts, like);
+    case MainList::Publishers:
+        return readRows(m_base.db(), CatalogueSql::publisherList, bindNothing, idAndText, like);
+    }
+    return std::nullopt;
+}
+
+std::optional<RecordRows> CatalogueQueries::entry(MainList list, qint64 id) const
+{
+    return recordRows(m_base.db(), entryStatement(list), id,
+                      list == MainList::Authors ? idAndTwoTexts : idAndText);
+}
+
+std::optional<size_t> CatalogueQueries::sortedPosition(MainList list, const RecordRows& rows, qint64 id) const
+{
+    SQLite::Database* db = m_base.db();
+    if (!db)
+        return std::nullopt;
+    try {
+        SQLite::Statement query(*db, entryStatement(list));
+        const auto orderValue = [&query](qint64 recordId) -> std::optional<OrderValue> {
+            query.reset();
+            query.bind(1, static_cast<int64_t>(recordId));
+            if (!query.executeStep())
+                return std::nullopt;
+            return OrderValue::of(query.getColumn(1));
+        };
+        const std::optional<OrderValue> placed = orderValue(id);
+        if (!placed)
+            return std::nullopt;
+        // Rows that sort before the record: smaller value, or the same value and a smaller id.
+        size_t low = 0, high = rows.size();
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            const std::optional<OrderValue> value = orderValue(rows.id(middle));
+            if (!value)
+                return std::nullopt;
+            const std::partial_ordering order = *value <=> *placed;
+            if (order < 0 || (order == 0 && rows.id(middle) < id))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    } catch (const SQLite::Exception&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<RecordRows> CatalogueQueries::storageList() const
@@ -157,6 +280,20 @@ std::optional<RecordRows> CatalogueQueries::authorSearch(const QString& text) co
 std::optional<RecordRows> CatalogueQueries::publisherSearch(const QString& text) const
 {
     return readRows(m_base.db(), CatalogueSql::publisherSearch, bindPrefix(text), idAndText);
+}
+
+std::optional<BookView> CatalogueQueries::bookLinks(qint64 id) const
+{
+    BookView view;
+    const auto found = lookUp(m_base.db(), CatalogueSql::bookIds, id, [&](SQLite::Statement& query) {
+        view.authorId = sql::integer(query, 0);
+        view.publisherId = sql::integer(query, 1);
+        view.coAuthorId = sql::integer(query, 2);
+        view.storageId = sql::integer(query, 3);
+    });
+    if (!found.value_or(false))
+        return std::nullopt;
+    return view;
 }
 
 BookView CatalogueQueries::book(qint64 id) const
@@ -275,7 +412,7 @@ std::optional<AuthorView> CatalogueQueries::author(qint64 id) const
     view.lifeDates = u'(' + Dates::longForm(naissance) + u'-' + Dates::longForm(mort) + u')';
     view.birthplace = QStringLiteral("Né(e) à ") + lieu;
     view.nationality = QStringLiteral("Nationalité: ") + nationalite;
-    view.books = readRows(db, CatalogueSql::authorBooks, bindId(id), idAndText).value_or(RecordRows{});
+    view.books = recordRows(db, CatalogueSql::authorBooks, id, idAndText).value_or(RecordRows{});
     return view;
 }
 
@@ -302,9 +439,8 @@ PublisherView CatalogueQueries::publisher(qint64 id) const
         details.country = QStringLiteral("Pays: ") + pays;
         view.details = details;
     }
-    view.books = readRows(db, CatalogueSql::publisherBooks, bindId(id), idAndText).value_or(RecordRows{});
-    view.authors =
-        readRows(db, CatalogueSql::publisherAuthors, bindId(id), idAndTwoTexts).value_or(RecordRows{});
+    view.books = recordRows(db, CatalogueSql::publisherBooks, id, idAndText).value_or(RecordRows{});
+    view.authors = recordRows(db, CatalogueSql::publisherAuthors, id, idAndTwoTexts).value_or(RecordRows{});
     return view;
 }
 
@@ -328,10 +464,10 @@ ClassificationView CatalogueQueries::classification(qint64 id) const
     if (ran)
         view.heading = heading;
     view.books =
-        readRows(db, isCategory ? CatalogueSql::categoryBooks : CatalogueSql::subCategoryBooks, bindId(id), idAndText);
-    view.authors = readRows(db, isCategory ? CatalogueSql::categoryAuthors : CatalogueSql::subCategoryAuthors,
-                            bindId(id), idAndTwoTexts);
-    view.publishers = readRows(db, isCategory ? CatalogueSql::categoryPublishers : CatalogueSql::subCategoryPublishers,
-                               bindId(id), idAndText);
+        recordRows(db, isCategory ? CatalogueSql::categoryBooks : CatalogueSql::subCategoryBooks, id, idAndText);
+    view.authors = recordRows(db, isCategory ? CatalogueSql::categoryAuthors : CatalogueSql::subCategoryAuthors, id,
+                              idAndTwoTexts);
+    view.publishers = recordRows(db, isCategory ? CatalogueSql::categoryPublishers : CatalogueSql::subCategoryPublishers,
+                                 id, idAndText);
     return view;
 }

@@ -10,12 +10,13 @@
 class CatalogueBase;
 
 // The statements of the read side. Each reads only the columns that its list or view shows; rows and
-// order are those of the main window's statements (ORDER BY in BINARY collation; the prefix searches
-// use the NOCASE indexes that CatalogueBase creates). Parameters are bound, never spliced.
+// order are those of the main window's statements (ORDER BY in BINARY collation, rows of the same name in
+// the order of their ids, over the covering indexes that CatalogueBase creates; the prefix searches use its
+// NOCASE indexes). Parameters are bound, never spliced.
 namespace CatalogueSql {
-inline constexpr char bookList[] = "SELECT id, titre FROM livres ORDER BY titre";
-inline constexpr char authorList[] = "SELECT id, nom, prenom FROM auteur ORDER BY nom";
-inline constexpr char publisherList[] = "SELECT id, nomediteur FROM editeur ORDER BY nomediteur";
+inline constexpr char bookList[] = "SELECT id, titre FROM livres ORDER BY titre, id";
+inline constexpr char authorList[] = "SELECT id, nom, prenom FROM auteur ORDER BY nom, id";
+inline constexpr char publisherList[] = "SELECT id, nomediteur FROM editeur ORDER BY nomediteur, id";
 inline constexpr char storageList[] = "SELECT id, nom FROM rangement ORDER BY nom";
 inline constexpr char categories[] = "SELECT idc, nomcate FROM categories ORDER BY idc";
 // The sub-categories of every category at once; ties of refdanscat keep the order of the ids.
@@ -28,12 +29,16 @@ inline constexpr char countBooks[] = "Select count(*) from livres";
 inline constexpr char countAuthors[] = "Select count(*) from auteur";
 inline constexpr char countPublishers[] = "Select count(*) from editeur";
 inline constexpr char countCategories[] = "Select count(*) from categories";
+// One entry of the book, author or publisher list, by id; column 1 is the column the list is ordered by.
+inline constexpr char bookEntry[] = "SELECT id, titre FROM livres WHERE id = ?";
+inline constexpr char authorEntry[] = "SELECT id, nom, prenom FROM auteur WHERE id = ?";
+inline constexpr char publisherEntry[] = "SELECT id, nomediteur FROM editeur WHERE id = ?";
 
 // ?1 is the typed text followed by "%".
-inline constexpr char titleSearch[] = "SELECT id, titre FROM livres WHERE titre LIKE ?1 ORDER BY titre";
-inline constexpr char authorSearch[] = "SELECT id, nom, prenom FROM auteur WHERE nom LIKE ?1 ORDER BY nom";
+inline constexpr char titleSearch[] = "SELECT id, titre FROM livres WHERE titre LIKE ?1 ORDER BY titre, id";
+inline constexpr char authorSearch[] = "SELECT id, nom, prenom FROM auteur WHERE nom LIKE ?1 ORDER BY nom, id";
 inline constexpr char publisherSearch[] =
-    "SELECT id, nomediteur FROM editeur WHERE nomediteur LIKE ?1 ORDER BY nomediteur";
+    "SELECT id, nomediteur FROM editeur WHERE nomediteur LIKE ?1 ORDER BY nomediteur, id";
 
 // The book's own ids, read even when the join below finds nothing.
 inline constexpr char bookIds[] = "SELECT auteur, edition, coauteur, rangement FROM livres WHERE id = ?";
@@ -63,22 +68,23 @@ inline constexpr char publisherAuthors[] =
     "WHERE l.edition = ? GROUP BY a.id ORDER BY a.nom, a.id";
 
 inline constexpr char categoryHeading[] = "SELECT nomcate FROM categories WHERE idc = ?";
-inline constexpr char categoryBooks[] = "SELECT id, titre FROM livres WHERE categorie = ? ORDER BY titre";
+inline constexpr char categoryBooks[] = "SELECT id, titre FROM livres WHERE categorie = ? ORDER BY titre, id";
+// The people who wrote or co-wrote a book of the category, each once, read over the category's covering index.
 inline constexpr char categoryAuthors[] =
-    "SELECT a.id, a.nom, a.prenom FROM auteur a JOIN livres l ON a.id = l.auteur OR a.id = l.coauteur "
-    "WHERE l.categorie = ? GROUP BY a.id ORDER BY a.nom, a.id";
+    "SELECT a.id, a.nom, a.prenom FROM auteur a WHERE a.id IN (SELECT auteur FROM livres WHERE categorie = ?1 "
+    "UNION SELECT coauteur FROM livres WHERE categorie = ?1) ORDER BY a.nom, a.id";
 inline constexpr char categoryPublishers[] =
-    "SELECT e.id, e.nomediteur FROM editeur e JOIN livres l ON e.id = l.edition "
-    "WHERE l.categorie = ? GROUP BY e.id ORDER BY e.nomediteur, e.id";
+    "SELECT e.id, e.nomediteur FROM editeur e WHERE e.id IN (SELECT edition FROM livres WHERE categorie = ?1) "
+    "ORDER BY e.nomediteur, e.id";
 inline constexpr char subCategoryHeading[] = "SELECT c.nomcate, s.nomsouscat FROM souscategorie s "
                                              "JOIN categories c ON c.idc = s.refmere WHERE s.idsc = ?";
-inline constexpr char subCategoryBooks[] = "SELECT id, titre FROM livres WHERE souscategorie = ? ORDER BY titre";
+inline constexpr char subCategoryBooks[] = "SELECT id, titre FROM livres WHERE souscategorie = ? ORDER BY titre, id";
 inline constexpr char subCategoryAuthors[] =
-    "SELECT a.id, a.nom, a.prenom FROM auteur a JOIN livres l ON a.id = l.auteur OR a.id = l.coauteur "
-    "WHERE l.souscategorie = ? GROUP BY a.id ORDER BY a.nom, a.id";
+    "SELECT a.id, a.nom, a.prenom FROM auteur a WHERE a.id IN (SELECT auteur FROM livres WHERE souscategorie = ?1 "
+    "UNION SELECT coauteur FROM livres WHERE souscategorie = ?1) ORDER BY a.nom, a.id";
 inline constexpr char subCategoryPublishers[] =
-    "SELECT e.id, e.nomediteur FROM editeur e JOIN livres l ON e.id = l.edition "
-    "WHERE l.souscategorie = ? GROUP BY e.id ORDER BY e.nomediteur, e.id";
+    "SELECT e.id, e.nomediteur FROM editeur e WHERE e.id IN (SELECT edition FROM livres WHERE souscategorie = ?1) "
+    "ORDER BY e.nomediteur, e.id";
 } // namespace CatalogueSql
 
 // A category of the tree: "10: ROMANS" with its sub-categories "10: policiers" (item data idsc) in refdanscat order.
@@ -182,9 +188,21 @@ class CatalogueQueries
 public:
     explicit CatalogueQueries(CatalogueBase& base);
 
+    enum class MainList { Books, Authors, Publishers };
+
     std::optional<RecordRows> bookList() const;      // titre
     std::optional<RecordRows> authorList() const;    // "nom prenom"
     std::optional<RecordRows> publisherList() const; // nomediteur
+    // One of the three lists above; the rows are reserved after like (the list read last time), when given.
+    std::optional<RecordRows> list(MainList list, const RecordRows* like = nullptr) const;
+
+    // The list's entry of record id: nullopt when the statement fails, an empty RecordRows when no record has
+    // that id.
+    std::optional<RecordRows> entry(MainList list, qint64 id) const;
+    // Where record id (which must be stored) goes in rows, which hold the list in its statement's order without
+    // that record: the number of rows that come before it. Reads the order column of about log2(rows) records;
+    // nullopt when a statement fails or a record of rows is no longer stored.
+    std::optional<size_t> sortedPosition(MainList list, const RecordRows& rows, qint64 id) const;
     std::optional<RecordRows> storageList() const;   // nom
     // Categories in idc order; a category keeps no sub-category when their statement fails.
     std::optional<std::vector<CategoryNode>> categoryTree() const;
@@ -197,8 +215,11 @@ public:
     std::optional<RecordRows> authorSearch(const QString& text) const; // "nom prenom"
     std::optional<RecordRows> publisherSearch(const QString& text) const;
 
-    // Always a view: statements that fail or find nothing read as empty text or 0, as for book 0.
+    // Always a view: statements that fail or find nothing read as empty text or 0. Here and in the views
+    // below, an id of 0 or less runs no statement and gives the empty view.
     BookView book(qint64 id) const;
+    // The book's author, publisher, co-author and storage place ids; nullopt when the book cannot be read.
+    std::optional<BookView> bookLinks(qint64 id) const;
     // Loan id of the book's open loan; 0 when none, when the base has no pret table or without connection.
     qint64 openLoan(qint64 bookId) const;
     std::optional<LoanRecord> loan(qint64 loanId) const;

@@ -47,6 +47,34 @@ QString RecordRows::text(size_t row) const
     return QString::fromUtf8(m_text.constData() + start, m_ends[row] - start);
 }
 
+std::string_view RecordRows::utf8(size_t row) const
+{
+    const qsizetype start = row == 0 ? 0 : m_ends[row - 1];
+    return std::string_view(m_text.constData() + start, static_cast<size_t>(m_ends[row] - start));
+}
+
+void RecordRows::insertUtf8(size_t row, qint64 id, std::string_view text)
+{
+    const qsizetype start = row == 0 ? 0 : m_ends[row - 1];
+    const auto length = static_cast<qsizetype>(text.size());
+    m_text.insert(start, text.data(), length);
+    m_ids.insert(m_ids.begin() + static_cast<std::ptrdiff_t>(row), id);
+    m_ends.insert(m_ends.begin() + static_cast<std::ptrdiff_t>(row), start + length);
+    for (size_t i = row + 1; i < m_ends.size(); ++i)
+        m_ends[i] += length;
+}
+
+void RecordRows::remove(size_t row)
+{
+    const qsizetype start = row == 0 ? 0 : m_ends[row - 1];
+    const qsizetype length = m_ends[row] - start;
+    m_text.remove(start, length);
+    m_ids.erase(m_ids.begin() + static_cast<std::ptrdiff_t>(row));
+    m_ends.erase(m_ends.begin() + static_cast<std::ptrdiff_t>(row));
+    for (size_t i = row; i < m_ends.size(); ++i)
+        m_ends[i] -= length;
+}
+
 int RecordRows::rowOfId(qint64 id) const
 {
     for (size_t i = 0; i < m_ids.size(); ++i) {
@@ -83,9 +111,31 @@ void RecordListModel::setRows(RecordRows rows)
     endResetModel();
 }
 
+RecordRows RecordListModel::replaceRows(RecordRows rows)
+{
+    beginResetModel();
+    std::swap(m_rows, rows);
+    endResetModel();
+    return rows;
+}
+
 void RecordListModel::clear()
 {
     setRows({});
+}
+
+void RecordListModel::insertRow(int row, qint64 id, std::string_view utf8Text)
+{
+    beginInsertRows({}, row, row);
+    m_rows.insertUtf8(static_cast<size_t>(row), id, utf8Text);
+    endInsertRows();
+}
+
+void RecordListModel::removeRowAt(int row)
+{
+    beginRemoveRows({}, row, row);
+    m_rows.remove(static_cast<size_t>(row));
+    endRemoveRows();
 }
 
 qint64 RecordListModel::idAt(int row) const

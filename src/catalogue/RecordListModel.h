@@ -25,6 +25,7 @@ public:
     RecordRows(const std::vector<RecordRow>& rows);
 
     void reserve(size_t rows, qsizetype textBytes);
+    qsizetype textBytes() const { return m_text.size(); }
     void append(qint64 id, QStringView text);
     void appendUtf8(qint64 id, std::string_view text);
     // The two texts joined by a blank.
@@ -38,6 +39,11 @@ public:
     RecordRow front() const { return (*this)[0]; }
     // First row whose identifier is id, or -1.
     int rowOfId(qint64 id) const;
+    // The row's UTF-8 text, valid until the rows change.
+    std::string_view utf8(size_t row) const;
+    // Inserts before row (size() appends) and removes one row; the rows after it move by one.
+    void insertUtf8(size_t row, qint64 id, std::string_view text);
+    void remove(size_t row);
 
     class const_iterator
     {
@@ -78,7 +84,12 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     void setRows(RecordRows rows);
+    // Puts rows in place of the current ones and gives the previous ones back.
+    RecordRows replaceRows(RecordRows rows);
     void clear();
+    // One row inserted at row or removed from it, without resetting the model.
+    void insertRow(int row, qint64 id, std::string_view utf8Text);
+    void removeRowAt(int row);
     const RecordRows& rows() const { return m_rows; }
     qint64 idAt(int row) const;
     // First row whose identifier is id, or -1.

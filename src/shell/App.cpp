@@ -89,7 +89,7 @@ void App::buildWindows()
     m_browser = std::make_unique<Browser>(*m_main, *m_entry, m_queries);
     m_entryController =
         std::make_unique<EntryController>(*m_main, *m_entry, m_base, m_queries, *m_browser, m_dialogs, m_clock);
-    m_entryController->reopenBase = [this] { reopenBase(); };
+    m_entryController->saved = [this](bool listsRead) { afterWrite(listsRead); };
     m_loanController = std::make_unique<LoanController>(*m_loan, loanControls(*m_main), m_base, m_dialogs, m_clock);
     m_loanController->shownBook = [this] {
         const ShownBook& shown = m_browser->shownBook();
@@ -145,8 +145,7 @@ std::optional<BaseEntry> App::selectedBase() const
 void App::refreshAllLists()
 {
     if (m_browser && !m_browser->refreshAllLists())
-        m_dialogs.information(BaseOpener::failureCaption(),
-                              BaseOpener::failureText(CatalogueBase::OpenOutcome::Damaged, m_base.path()));
+        reportReadError();
 }
 
 bool App::openCurrentBase()
@@ -155,6 +154,12 @@ bool App::openCurrentBase()
         return false;
     showBaseLabels();
     return true;
+}
+
+void App::refreshClassification()
+{
+    if (m_browser && !m_browser->refreshClassification())
+        reportReadError();
 }
 
 void App::refreshLoans()
@@ -219,16 +224,34 @@ std::optional<Classification::Selected> App::selectedEntry(const QListWidget* li
 void App::deleteSelectedBook()
 {
     const qint64 id = MainWindow::selectedId(m_main->bookList);
-    if (!id || !m_bookDeletion.deleteBook(id))
+    if (!id)
         return;
-    reopenBase();
+    // The records the deletion may remove with the book, read while it is still stored.
+    const BookView links = m_queries.bookLinks(id).value_or(BookView{});
+    if (!m_bookDeletion.deleteBook(id))
+        return;
+    using Kind = Browser::Kind;
+    const bool listsRead = m_browser->updateRecords({{Kind::Book, id},
+                                                      {Kind::Author, links.authorId},
+                                                      {Kind::Author, links.coAuthorId},
+                                                      {Kind::Publisher, links.publisherId}});
     m_browser->showBook(0);
     m_browser->clearSecondaryLists();
+    afterWrite(listsRead);
 }
 
-void App::reopenBase()
+void App::afterWrite(bool listsRead)
 {
-    openCurrentBase();
+    // The deleted or changed book's loans and title show in the loan list too.
+    refreshLoans();
+    if (!listsRead)
+        reportReadError();
+}
+
+void App::reportReadError()
+{
+    m_dialogs.information(BaseOpener::failureCaption(),
+                          BaseOpener::failureText(CatalogueBase::OpenOutcome::Damaged, m_base.path()));
 }
 
 void App::connectEntryWindow()

@@ -60,13 +60,14 @@ public:
     // Every list and count of the main window and the entry window's choice lists.
     void refreshAllLists();
     void refreshLoans();
+    // After a change of categories, sub-categories or storage places.
+    void refreshClassification();
 
     // Opens the current base path with its lists and labels. False when it cannot be used: the message was
     // shown and the previous base, if any, stays open.
     bool openCurrentBase();
-    // Opens the current base again (its version line too) and refreshes every list.
-    void reopenBase();
-    // Deletes the book selected in the book list, then reopens the base and refreshes the views.
+    // Deletes the book selected in the book list, then takes it, and the author, co-author and publisher deleted
+    // with it, out of the lists.
     void deleteSelectedBook();
 
     // Ends the program: leaves the event loop when it runs; start-up checks ended().
@@ -74,7 +75,11 @@ public:
     bool ended() const { return m_ended; }
 
 private:
+    // After a save or a deletion updated the lists: the loan list follows, a read error is told.
+    void afterWrite(bool listsRead);
+    void reportReadError();
     void connectMainWindow();
+
     void connectEntryWindow();
     void connectPrintWindow();
     std::optional<BaseEntry> selectedBase() const;
@@ -86,7 +91,7 @@ private:
     Settings m_settings;
     BaseOperations m_baseOperations;
     CatalogueQueries m_queries{m_base};
-    Classification m_classification{m_base, m_dialogs, [this] { refreshAllLists(); }};
+    Classification m_classification{m_base, m_dialogs, [this] { refreshClassification(); }};
     BookDeletion m_bookDeletion{m_base, m_dialogs};
     std::unique_ptr<EntryWindow> m_entry;
     std::unique_ptr<MainWindow> m_main;

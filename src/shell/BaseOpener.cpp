@@ -12,6 +12,9 @@ bool BaseOpener::open(const QString& path)
         if (fillLists && !fillLists()) {
             m_base.cancelOpening();
             outcome = CatalogueBase::OpenOutcome::Damaged;
+            // The lists were partly replaced: the previous base fills them again.
+            if (m_base.isOpen())
+                fillLists();
         } else {
             m_base.endOpening();
         }

@@ -17,6 +17,7 @@
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
@@ -113,41 +114,110 @@ void Browser::onBookSelected()
     showBook(id);
 }
 
+QListView* Browser::listOf(Kind kind) const
+{
+    switch (kind) {
+    case Kind::Book: return m_main.bookList;
+    case Kind::Author: return m_main.authorList;
+    case Kind::Publisher: return m_main.publisherList;
+    }
+    return m_main.bookList;
+}
+
+namespace {
+
+CatalogueQueries::MainList mainList(Browser::Kind kind)
+{
+    switch (kind) {
+    case Browser::Kind::Book: return CatalogueQueries::MainList::Books;
+    case Browser::Kind::Author: return CatalogueQueries::MainList::Authors;
+    case Browser::Kind::Publisher: return CatalogueQueries::MainList::Publishers;
+    }
+    return CatalogueQueries::MainList::Books;
+}
+
+constexpr Browser::Kind mainKinds[] = {Browser::Kind::Book, Browser::Kind::Author, Browser::Kind::Publisher};
+
+bool sameRows(const RecordRows& a, const RecordRows& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a.id(i) != b.id(i) || a.utf8(i) != b.utf8(i))
+            return false;
+    }
+    return true;
+}
+
+bool sameTree(const std::vector<CategoryNode>& a, const std::vector<CategoryNode>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CategoryNode& x, const CategoryNode& y) {
+        return x.idc == y.idc && x.text == y.text && x.subCategories == y.subCategories;
+    });
+}
+
+} // namespace
+
+bool Browser::reloadList(Kind kind)
+{
+    ListState& state = m_lists[static_cast<int>(kind)];
+    RecordListModel* model = modelOf(listOf(kind));
+    // The rows shown are let go before the new ones are read, so that the two are never held together.
+    RecordRows shown = model->replaceRows({});
+    RecordRows previous = state.full ? std::move(*state.full) : std::move(shown);
+    shown = RecordRows{};
+    state.full.reset();
+    state.filter.clear();
+    std::optional<RecordRows> rows = m_queries.list(mainList(kind), &previous);
+    previous = RecordRows{};
+    state.loaded = rows.has_value();
+    if (rows)
+        model->setRows(std::move(*rows));
+    return state.loaded;
+}
+
 bool Browser::refreshAllLists()
 {
     MainWindow& w = m_main;
-    // Everything is read first: a read error leaves every list and count as it was.
-    std::optional<RecordRows> books = m_queries.bookList();
-    std::optional<RecordRows> authors = m_queries.authorList();
-    std::optional<RecordRows> publishers = m_queries.publisherList();
-    const std::optional<RecordRows> storages = m_queries.storageList();
-    const std::optional<std::vector<CategoryNode>> categories = m_queries.categoryTree();
-    const CatalogueCounts counts = m_queries.counts();
-    if (!books || !authors || !publishers || !storages || !categories || !counts.books || !counts.authors ||
-        !counts.publishers || !counts.categories)
-        return false;
-
     const QScopedValueRollback guard(m_selecting, true);
-    setRows(w.bookList, std::move(*books));
-    setRows(w.authorList, std::move(*authors));
-    setRows(w.publisherList, std::move(*publishers));
 
+    bool read = true;
+    for (const Kind kind : mainKinds)
+        read = reloadList(kind) && read;
+
+    m_storage = m_queries.storageList();
+    fillStorage();
+    m_tree = m_queries.categoryTree();
+    fillCategories();
+    w.subCategoryList->clear();
+    m_entry.subCategoryCombo->clear();
+
+    const CatalogueCounts counts = countsOfLists();
+    showCounts(counts);
+    return read && m_storage && m_tree && counts.books && counts.authors && counts.publishers && counts.categories;
+}
+
+void Browser::fillStorage()
+{
+    MainWindow& w = m_main;
     w.storageList->clear();
     m_entry.storageCombo->clear();
-    for (const RecordRow& row : *storages) {
+    for (const RecordRow& row : m_storage.value_or(RecordRows{})) {
         auto* item = new QListWidgetItem(row.text, w.storageList);
         item->setData(idRole, row.id);
         m_entry.storageCombo->addItem(row.text, row.id);
     }
     m_entry.storageCombo->setCurrentIndex(-1);
+}
 
+void Browser::fillCategories()
+{
+    MainWindow& w = m_main;
     w.categoryTree->clear();
     w.categoryList->clear();
-    w.subCategoryList->clear();
     m_entry.categoryCombo->clear();
-    m_entry.subCategoryCombo->clear();
     QList<QTreeWidgetItem*> topItems;
-    for (const CategoryNode& node : *categories) {
+    for (const CategoryNode& node : m_tree.value_or(std::vector<CategoryNode>{})) {
         auto* top = new QTreeWidgetItem(QStringList{node.text});
         top->setData(0, idRole, node.idc);
         for (const RecordRow& sub : node.subCategories) {
@@ -161,12 +231,129 @@ bool Browser::refreshAllLists()
     }
     w.categoryTree->addTopLevelItems(topItems);
     m_entry.categoryCombo->setCurrentIndex(-1);
+}
 
-    w.bookCountLabel->setText(countText(QStringLiteral("Nombre de livres: "), counts.books));
-    w.authorCountLabel->setText(countText(QStringLiteral("Nombre d'auteurs: "), counts.authors));
-    w.publisherCountLabel->setText(countText(QStringLiteral("Nombre d'editeurs: "), counts.publishers));
-    w.categoryCountLabel->setText(countText(QStringLiteral("Nombre de catégories: "), counts.categories));
+// The lists hold every row of their tables: their sizes are the counts, read by their statements only when a
+// list could not be read.
+CatalogueCounts Browser::countsOfLists() const
+{
+    const auto sizeOf = [this](Kind kind) -> std::optional<qint64> {
+        const ListState& state = m_lists[static_cast<int>(kind)];
+        if (!state.loaded)
+            return std::nullopt;
+        return static_cast<qint64>(state.full ? state.full->size() : modelOf(listOf(kind))->rows().size());
+    };
+    std::optional<qint64> categories;
+    if (m_tree)
+        categories = static_cast<qint64>(m_tree->size());
+    const CatalogueCounts counts = {sizeOf(Kind::Book), sizeOf(Kind::Author), sizeOf(Kind::Publisher), categories};
+    if (counts.books && counts.authors && counts.publishers && counts.categories)
+        return counts;
+    return m_queries.counts();
+}
+
+void Browser::showCounts(const CatalogueCounts& counts)
+{
+    MainWindow& w = m_main;
+    const std::pair<QLabel*, QString> labels[] = {
+        {w.bookCountLabel, countText(QStringLiteral("Nombre de livres: "), counts.books)},
+        {w.authorCountLabel, countText(QStringLiteral("Nombre d'auteurs: "), counts.authors)},
+        {w.publisherCountLabel, countText(QStringLiteral("Nombre d'editeurs: "), counts.publishers)},
+        {w.categoryCountLabel, countText(QStringLiteral("Nombre de catégories: "), counts.categories)},
+    };
+    for (const auto& [label, text] : labels) {
+        if (label->text() != text)
+            label->setText(text);
+    }
+}
+
+void Browser::showFullLists()
+{
+    MainWindow& w = m_main;
+    const QScopedValueRollback guard(m_selecting, true);
+    for (const Kind kind : mainKinds) {
+        ListState& state = m_lists[static_cast<int>(kind)];
+        QListView* list = listOf(kind);
+        if (state.full) {
+            modelOf(list)->setRows(std::move(*state.full));
+            state.full.reset();
+        } else {
+            list->selectionModel()->clear();
+        }
+        state.filter.clear();
+    }
+    w.categoryTree->clearSelection();
+    w.categoryTree->setCurrentItem(nullptr);
+    for (QListWidget* list : {w.categoryList, w.storageList}) {
+        list->clearSelection();
+        list->setCurrentItem(nullptr);
+    }
+    w.subCategoryList->clear();
+    m_entry.storageCombo->setCurrentIndex(-1);
+    m_entry.categoryCombo->setCurrentIndex(-1);
+    m_entry.subCategoryCombo->clear();
+}
+
+bool Browser::placeRecord(Kind kind, qint64 id)
+{
+    ListState& state = m_lists[static_cast<int>(kind)];
+    if (!state.loaded)
+        return reloadList(kind);
+    RecordListModel* model = modelOf(listOf(kind));
+    const std::optional<RecordRows> entry = m_queries.entry(mainList(kind), id);
+    if (!entry) {
+        reloadList(kind);
+        return false;
+    }
+    if (entry->empty())
+        return true;
+    const std::optional<size_t> position = m_queries.sortedPosition(mainList(kind), model->rows(), id);
+    if (!position) {
+        reloadList(kind);
+        return false;
+    }
+    model->insertRow(static_cast<int>(*position), id, entry->utf8(0));
     return true;
+}
+
+bool Browser::updateRecords(const std::vector<std::pair<Kind, qint64>>& records)
+{
+    showFullLists();
+    const QScopedValueRollback guard(m_selecting, true);
+    // Every old entry goes first, so that the rows left are all stored when the new places are looked for.
+    for (const auto& [kind, id] : records) {
+        RecordListModel* model = modelOf(listOf(kind));
+        for (int row = model->rowOfId(id); id > 0 && row >= 0; row = model->rowOfId(id))
+            model->removeRowAt(row);
+    }
+    bool read = true;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto& [kind, id] = records[i];
+        const bool placedBefore = std::any_of(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(i),
+                                              [&](const auto& other) { return other == records[i]; });
+        if (id > 0 && !placedBefore)
+            read = placeRecord(kind, id) && read;
+    }
+    showCounts(countsOfLists());
+    return read;
+}
+
+bool Browser::refreshClassification()
+{
+    showFullLists();
+    const QScopedValueRollback guard(m_selecting, true);
+    std::optional<RecordRows> storage = m_queries.storageList();
+    if (!storage || !m_storage || !sameRows(*storage, *m_storage)) {
+        m_storage = std::move(storage);
+        fillStorage();
+    }
+    std::optional<std::vector<CategoryNode>> tree = m_queries.categoryTree();
+    if (!tree || !m_tree || !sameTree(*tree, *m_tree)) {
+        m_tree = std::move(tree);
+        fillCategories();
+    }
+    showCounts(countsOfLists());
+    return m_storage && m_tree;
 }
 
 void Browser::showStoredPicture(QLabel* view, const QByteArray& bytes, int defaultPicture)
@@ -331,28 +518,53 @@ void Browser::fillSubCategories(QComboBox* target, qint64 categoryId)
     target->setCurrentIndex(-1);
 }
 
+void Browser::search(Kind kind, const QString& text)
+{
+    ListState& state = m_lists[static_cast<int>(kind)];
+    QListView* list = listOf(kind);
+    const QScopedValueRollback guard(m_selecting, true);
+    if (state.loaded && text == state.filter) {
+        // Nothing to read again: the rows shown are those of this text; a search leaves no selection.
+        list->selectionModel()->clear();
+        return;
+    }
+    if (state.loaded && text.isEmpty()) {
+        // The empty text matches every record: the full list kept aside.
+        modelOf(list)->setRows(std::move(*state.full));
+        state.full.reset();
+        state.filter.clear();
+        return;
+    }
+    std::optional<RecordRows> rows;
+    switch (kind) {
+    case Kind::Book: rows = m_queries.titleSearch(text); break;
+    case Kind::Author: rows = m_queries.authorSearch(text); break;
+    case Kind::Publisher: rows = m_queries.publisherSearch(text); break;
+    }
+    if (!rows)
+        return;
+    if (state.loaded && !state.full) {
+        state.full = modelOf(list)->replaceRows(std::move(*rows));
+    } else {
+        setRows(list, std::move(*rows));
+    }
+    if (state.loaded)
+        state.filter = text;
+}
+
 void Browser::titleSearch(const QString& text)
 {
-    if (auto rows = m_queries.titleSearch(text)) {
-        const QScopedValueRollback guard(m_selecting, true);
-        setRows(m_main.bookList, std::move(*rows));
-    }
+    search(Kind::Book, text);
 }
 
 void Browser::authorSearch(const QString& text)
 {
-    if (auto rows = m_queries.authorSearch(text)) {
-        const QScopedValueRollback guard(m_selecting, true);
-        setRows(m_main.authorList, std::move(*rows));
-    }
+    search(Kind::Author, text);
 }
 
 void Browser::publisherSearch(const QString& text)
 {
-    if (auto rows = m_queries.publisherSearch(text)) {
-        const QScopedValueRollback guard(m_selecting, true);
-        setRows(m_main.publisherList, std::move(*rows));
-    }
+    search(Kind::Publisher, text);
 }
 
 void Browser::clearSecondaryLists()

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "catalogue/CatalogueQueries.h"
+
 #include <QObject>
 #include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
 
-class CatalogueQueries;
 class EntryWindow;
 class MainWindow;
 class QComboBox;
@@ -32,9 +36,17 @@ public:
 
     enum class Kind { Book, Author, Publisher };
 
-    // Every list and count of the main window and the entry window's choice lists. False on a read error:
-    // nothing is changed then.
+    // Every list and count of the main window and the entry window's choice lists. False on a read error.
     bool refreshAllLists();
+    // After a write: each record's entry is taken out of the book, author or publisher list and, when the record
+    // is still stored, put back at its sorted place; counts follow. The lists and selections are then those that
+    // refresh all lists leaves, without reading the other rows again. False when a statement failed; that list
+    // was then read again in full.
+    bool updateRecords(const std::vector<std::pair<Kind, qint64>>& records);
+    // After a change of categories, sub-categories or storage places: these are read again, and the tree, the
+    // category and storage lists, the entry window's combos and the category count are rebuilt only when what
+    // they show changed. Lists and selections as refresh all lists leaves them. False when a statement failed.
+    bool refreshClassification();
     void showBook(qint64 id);
     void showAuthor(qint64 id);
     void showPublisher(qint64 id);
@@ -61,13 +73,36 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The book, author or publisher list: the search text of the rows it shows (empty for the full list), and
+    // the full list kept aside while a search result is shown.
+    struct ListState {
+        QString filter;
+        std::optional<RecordRows> full;
+        bool loaded = false; // the full list was read by its statement
+    };
+
     void connectMainWindow();
     void onBookSelected();
+    QListView* listOf(Kind kind) const;
+    void search(Kind kind, const QString& text);
+    // The full lists back in the views, with what refresh all lists leaves selected: nothing.
+    void showFullLists();
+    bool reloadList(Kind kind);
+    // Puts the record's current entry, if it is stored, at its sorted place in a list that does not hold it.
+    bool placeRecord(Kind kind, qint64 id);
+    // Rebuilds the classification lists and combos from the rows last read.
+    void fillStorage();
+    void fillCategories();
+    void showCounts(const CatalogueCounts& counts);
+    CatalogueCounts countsOfLists() const;
 
     MainWindow& m_main;
     EntryWindow& m_entry;
     CatalogueQueries& m_queries;
     ShownBook m_shown;
+    ListState m_lists[3]; // by Kind
+    std::optional<RecordRows> m_storage;
+    std::optional<std::vector<CategoryNode>> m_tree;
     // Set while the program itself changes a selection, so that the list's own operation does not run.
     bool m_selecting = false;
 };

@@ -394,11 +394,18 @@ bool EntryController::save()
     if (!outcome.saved)
         return false;
     backToMain();
-    if (reopenBase)
-        reopenBase();
+    // The lists follow the written records in place.
+    const BookView links = m_queries.bookLinks(outcome.bookId).value_or(BookView{});
+    using Kind = Browser::Kind;
+    const bool listsRead = m_browser.updateRecords({{Kind::Book, outcome.bookId},
+                                                     {Kind::Author, links.authorId},
+                                                     {Kind::Author, links.coAuthorId},
+                                                     {Kind::Publisher, links.publisherId}});
     if (m_main.bookModel->rowCount() > 0) {
         const QModelIndex first = m_main.bookModel->index(0, 0);
         m_main.bookList->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
     }
+    if (saved)
+        saved(listsRead);
     return true;
 }

@@ -51,7 +51,6 @@ std::optional<int> run(App& app, const QSize& screenSize)
         return 0;
 
     MainWindow& main = app.mainWindow();
-    main.show();
     app.showBaseLabels();
 
     Resources::scalePicture(3, QSize(100, 135));
@@ -84,6 +83,8 @@ std::optional<int> run(App& app, const QSize& screenSize)
     }
 
     app.baseOperations().listBases();
+    // Shown once its lists are filled: its first frame already holds them.
+    main.show();
     return std::nullopt;
 }
 

@@ -17,6 +17,17 @@ inline constexpr std::string_view statements[] = {
     "CREATE INDEX IF NOT EXISTS ovidal_editeur_nom ON editeur(nomediteur COLLATE NOCASE)",
     "CREATE INDEX IF NOT EXISTS ovidal_souscategorie_refmere ON souscategorie(refmere, refdanscat)",
     "CREATE INDEX IF NOT EXISTS ovidal_pret_livre ON pret(pretidlivre)",
+
+    // Covering indexes in the order of the list statements (BINARY, rows of the same name by id): the lists
+    // are read without sorting and without touching the tables.
+    "CREATE INDEX IF NOT EXISTS ovidal_livres_titre_liste ON livres(titre)",
+    "CREATE INDEX IF NOT EXISTS ovidal_auteur_nom_liste ON auteur(nom, id, prenom)",
+    "CREATE INDEX IF NOT EXISTS ovidal_editeur_nom_liste ON editeur(nomediteur)",
+    "CREATE INDEX IF NOT EXISTS ovidal_livres_categorie_liste ON livres(categorie, titre, id, auteur, coauteur, edition)",
+    "CREATE INDEX IF NOT EXISTS ovidal_livres_souscategorie_liste "
+    "ON livres(souscategorie, titre, id, auteur, coauteur, edition)",
+    // The author name search reads the first name from its index.
+    "CREATE INDEX IF NOT EXISTS ovidal_auteur_nom_recherche ON auteur(nom COLLATE NOCASE, prenom)",
 };
 
 namespace detail {
