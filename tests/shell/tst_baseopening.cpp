@@ -236,7 +236,8 @@ void TestBaseOpening::switchToAnUnusableBase()
     w.changeBaseButton->click();
     const QList<QListWidgetItem*> items = w.basesList->findItems(QStringLiteral("mauvaise"), Qt::MatchExactly);
     QCOMPARE(items.size(), 1);
-    w.basesList->setCurrentItem(items.first());
+    QTest::mouseClick(w.basesList->viewport(), Qt::LeftButton, {},
+                      w.basesList->visualItemRect(items.first()).center());
     if (holder)
         FaultChildren::release(*holder);
 

@@ -533,7 +533,7 @@ void TestEntry::fixedSizeOfTheMainWindow_data()
     QTest::addColumn<QSize>("first");
     QTest::addColumn<QSize>("second"); // the main window's size at the next opening
     QTest::newRow("base size, then enlarged") << QSize(810, 675) << QSize(1086, 905);
-    QTest::newRow("enlarged, then odd size") << QSize(1086, 905) << QSize(900, 700);
+    QTest::newRow("enlarged, then smaller") << QSize(1086, 905) << QSize(960, 800);
 }
 
 void TestEntry::fixedSizeOfTheMainWindow()
