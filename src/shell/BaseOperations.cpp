@@ -183,6 +183,9 @@ void BaseOperations::deleteBase(const std::optional<BaseEntry>& selected)
     // No usable base left: asked as at a first start; a cancel leaves the program running without a base.
     m_settings.basePath.clear();
     m_base.open(m_settings.basePath);
+    // Nothing of the deleted base stays on view.
+    if (m_opener.fillLists)
+        m_opener.fillLists();
     if (baseSwitched)
         baseSwitched();
     if (!askForBase(OnFailure::KeepBase))
