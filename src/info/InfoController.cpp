@@ -2,7 +2,6 @@
 
 #include "info/AboutWindow.h"
 #include "info/HistoryWindow.h"
-#include "info/InfoFolder.h"
 #include "info/InfoTexts.h"
 
 #include <QAbstractButton>
@@ -50,8 +49,7 @@ InfoController::~InfoController()
 
 QString InfoController::donationPagePath() const
 {
-    const QString folder = m_folder.isEmpty() ? InfoFolder::documentsFolder() : m_folder;
-    return QDir(folder).filePath(QString::fromLatin1(InfoTexts::donationFileName));
+    return QDir(m_folder).filePath(QString::fromLatin1(InfoTexts::donationFileName));
 }
 
 void InfoController::openAbout()

@@ -17,8 +17,8 @@ class InfoController : public QObject
 {
     Q_OBJECT
 public:
-    // folder: where the donation page is written; empty for the documents folder of the program.
-    InfoController(QWidget& mainWindow, QAbstractButton& aboutButton, const QString& folder = QString());
+    // folder: where the donation page is written while the history window is open.
+    InfoController(QWidget& mainWindow, QAbstractButton& aboutButton, const QString& folder);
     ~InfoController() override;
 
     void openAbout();

@@ -97,10 +97,11 @@ void App::buildWindows()
     };
     m_loanController->showBook = [this](qint64 id) { m_browser->showBook(id); };
     m_loanController->goToBook = [this](qint64 id) { m_browser->goToBook(id); };
-    m_printController =
-        std::make_unique<PrintController>(*m_main, *m_print, m_base, m_dialogs, DocumentFolder::current());
+    // Templates, "impprov.html" and the donation page are written in one folder.
+    const QString documentFolder = DocumentFolder::current();
+    m_printController = std::make_unique<PrintController>(*m_main, *m_print, m_base, m_dialogs, documentFolder);
     m_layoutController = std::make_unique<LayoutController>(*m_main, *m_entry, *m_print);
-    m_infoController = std::make_unique<InfoController>(*m_main, *m_main->aboutButton);
+    m_infoController = std::make_unique<InfoController>(*m_main, *m_main->aboutButton, documentFolder);
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();

@@ -1,7 +1,6 @@
 #include "info/AboutWindow.h"
 #include "info/HistoryWindow.h"
 #include "info/InfoController.h"
-#include "info/InfoFolder.h"
 #include "info/InfoTexts.h"
 #include "kit/Resources.h"
 
@@ -55,7 +54,6 @@ private Q_SLOTS:
     void aboutWindow();
     void historyWindow();
     void oneWindowAtATime();
-    void documentsFolder();
 };
 
 void TestInfo::releaseNotes()
@@ -207,16 +205,6 @@ void TestInfo::oneWindowAtATime()
     QVERIFY(!old);
     f.aboutButton->click();
     QVERIFY(f.info.aboutWindow());
-}
-
-void TestInfo::documentsFolder()
-{
-    QTemporaryDir program;
-    QTemporaryDir data;
-    QCOMPARE(InfoFolder::choose(program.path(), data.filePath(QStringLiteral("ovidal"))), program.path());
-    QCOMPARE(InfoFolder::choose(program.filePath(QStringLiteral("missing")), data.filePath(QStringLiteral("ovidal"))),
-             data.filePath(QStringLiteral("ovidal")));
-    QVERIFY(QFileInfo(data.filePath(QStringLiteral("ovidal"))).isDir());
 }
 
 QTEST_MAIN(TestInfo)
