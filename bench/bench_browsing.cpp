@@ -13,6 +13,7 @@
 // --extra-indexes adds BINARY indexes on the sorted name columns (not made by CatalogueBase) to weigh them.
 // Each size runs in a process of its own; the query plans follow the last one unless --no-plans.
 
+#include "BenchTiming.h"
 #include "SyntheticCatalogue.h"
 #include "catalogue/CatalogueQueries.h"
 #include "catalogue/RecordListModel.h"
@@ -40,7 +41,8 @@
 
 namespace {
 
-using Action = std::function<void(int run)>;
+using BenchTiming::Action;
+using BenchTiming::medianMs;
 using Binder = std::function<void(SQLite::Statement&)>;
 
 // One timed operation; an empty Action leaves its column blank.
@@ -147,25 +149,6 @@ qint64 firstInteger(SQLite::Database& db, const char* statement, const Binder& b
     SQLite::Statement query(db, statement);
     bind(query);
     return query.executeStep() ? query.getColumn(column).getInt64() : 0;
-}
-
-// Median of runs timed calls of action, after one untimed warm-up; prepare, when given, runs untimed before each.
-double medianMs(const Action& action, int runs, const Action& prepare = {})
-{
-    if (prepare)
-        prepare(0);
-    action(0);
-    std::vector<qint64> times;
-    QElapsedTimer timer;
-    for (int run = 1; run <= runs; ++run) {
-        if (prepare)
-            prepare(run);
-        timer.start();
-        action(run);
-        times.push_back(timer.nsecsElapsed());
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[static_cast<size_t>(runs / 2)] / 1e6;
 }
 
 // The statements of CatalogueSql that each operation runs, rows stepped and columns fetched.

@@ -6,6 +6,7 @@
 // immediate paint of the current tab). Each write is undone by the next run's untimed preparation, so the
 // catalogue ends as it started. Also prints the memory peak of a refresh of all lists above its plateau.
 
+#include "BenchTiming.h"
 #include "SyntheticCatalogue.h"
 #include "dialogs/Dialogs.h"
 #include "shell/App.h"
@@ -38,7 +39,8 @@
 
 namespace {
 
-using Action = std::function<void(int run)>;
+using BenchTiming::Action;
+using BenchTiming::medianMs;
 
 // Answers Yes to every question and the queued texts to the prompts.
 class BenchDialogs : public Dialogs
@@ -56,24 +58,6 @@ public:
     QString chooseFolder(const QString&, const QString&) override { return {}; }
     int exec(QDialog&) override { return 0; }
 };
-
-double medianMs(const Action& action, int runs, const Action& prepare = {})
-{
-    if (prepare)
-        prepare(0);
-    action(0);
-    std::vector<qint64> times;
-    QElapsedTimer timer;
-    for (int run = 1; run <= runs; ++run) {
-        if (prepare)
-            prepare(run);
-        timer.start();
-        action(run);
-        times.push_back(timer.nsecsElapsed());
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[static_cast<size_t>(runs / 2)] / 1e6;
-}
 
 void settle(MainWindow& main)
 {

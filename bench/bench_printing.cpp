@@ -1,5 +1,6 @@
 // Timings of the print window on a synthetic catalogue: switching to the books data set and a keystroke in its
 // search field, each beside its SQL floor; ticking every entry; generating and printing 1 000 cards.
+#include "BenchTiming.h"
 #include "SyntheticCatalogue.h"
 
 #include "dialogs/Dialogs.h"
@@ -34,7 +35,8 @@
 
 namespace {
 
-using Action = std::function<void(int run)>;
+using BenchTiming::Action;
+using BenchTiming::medianMs;
 
 // Answers every modal without showing it; counts the messages so that a failure shows in the output.
 class SilentDialogs : public Dialogs
@@ -53,25 +55,6 @@ public:
     QString chooseFolder(const QString&, const QString&) override { return {}; }
     int exec(QDialog&) override { return 0; }
 };
-
-// Median of runs timed calls, after one untimed warm-up; prepare runs untimed before each.
-double medianMs(const Action& action, int runs, const Action& prepare = {})
-{
-    if (prepare)
-        prepare(0);
-    action(0);
-    std::vector<qint64> times;
-    QElapsedTimer timer;
-    for (int run = 1; run <= runs; ++run) {
-        if (prepare)
-            prepare(run);
-        timer.start();
-        action(run);
-        times.push_back(timer.nsecsElapsed());
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[static_cast<size_t>(runs / 2)] / 1e6;
-}
 
 // The statement itself: prepared, bound, every row stepped and every column fetched as it stands.
 void stepRows(SQLite::Database& db, const std::string& statement, const std::string& pattern)
