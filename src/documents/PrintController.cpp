@@ -24,6 +24,7 @@
 #include <QSignalBlocker>
 #include <QTextBrowser>
 #include <QTreeView>
+#include <algorithm>
 
 namespace {
 
@@ -137,8 +138,11 @@ void PrintController::switchDataSet(DataSet set)
 
 void PrintController::refillSelection(const QString& searchText)
 {
+    SelectionQuery::SizeHint& hint = m_sizeHints[static_cast<size_t>(m_dataSet)];
     SelectionQuery::Result result =
-        SelectionQuery::run(m_base.db(), m_dataSet, m_print.searchCombo->currentText(), searchText);
+        SelectionQuery::run(m_base.db(), m_dataSet, m_print.searchCombo->currentText(), searchText, hint);
+    hint.textBytes = std::max(hint.textBytes, result.rows.textBytes());
+    hint.cells = std::max(hint.cells, result.rows.cellCount());
     m_selection->setRows(std::move(result.rows));
     if (!result.error.isEmpty())
         m_dialogs.information(failureCaption(), result.error);

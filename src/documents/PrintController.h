@@ -2,9 +2,11 @@
 
 #include "documents/DataSet.h"
 #include "documents/DocumentKind.h"
+#include "documents/SelectionQuery.h"
 
 #include <QObject>
 #include <QString>
+#include <array>
 
 class CatalogueBase;
 class Dialogs;
@@ -66,6 +68,8 @@ private:
     QString m_folder;
     SelectionModel* m_selection;
     DataSet m_dataSet = DataSet::Books;
+    // Size of the largest result seen per data set, reserved before the next fill.
+    std::array<SelectionQuery::SizeHint, 4> m_sizeHints{};
     DocumentKind m_kind = DocumentKind::Card;
     QString m_chosen;
     // False when the last generation failed: the view then holds no valid document.

@@ -7,7 +7,7 @@
 
 namespace SelectionQuery {
 
-Result run(SQLite::Database* db, DataSet set, const QString& searchColumn, const QString& searchText)
+Result run(SQLite::Database* db, DataSet set, const QString& searchColumn, const QString& searchText, SizeHint hint)
 {
     const int columns = static_cast<int>(DataSets::columns(set).size());
     if (!db)
@@ -16,6 +16,7 @@ Result run(SQLite::Database* db, DataSet set, const QString& searchColumn, const
         SQLite::Statement query(*db, DataSets::statement(set, searchColumn));
         query.bind(1, DataSets::pattern(searchText));
         SelectionRows rows(columns);
+        rows.reserve(hint.textBytes, hint.cells);
         while (query.executeStep()) {
             for (int column = 0; column < columns; ++column)
                 rows.appendCell(sql::utf8View(query, column));

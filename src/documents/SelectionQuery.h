@@ -17,7 +17,14 @@ struct Result {
     QString error;
 };
 
+// The size of an earlier result of the same data set, reserved before filling.
+struct SizeHint {
+    qsizetype textBytes = 0;
+    size_t cells = 0;
+};
+
 // db may be null (no base open).
-Result run(SQLite::Database* db, DataSet set, const QString& searchColumn, const QString& searchText);
+Result run(SQLite::Database* db, DataSet set, const QString& searchColumn, const QString& searchText,
+           SizeHint hint = {});
 
 } // namespace SelectionQuery

@@ -15,6 +15,15 @@ public:
     explicit SelectionRows(int columns = 0) : m_columns(columns) {}
 
     int columnCount() const { return m_columns; }
+
+    // Room for cells cells holding textBytes bytes in all, so that filling does not move the text again.
+    void reserve(qsizetype textBytes, size_t cells)
+    {
+        m_text.reserve(textBytes);
+        m_ends.reserve(cells);
+    }
+    qsizetype textBytes() const { return m_text.size(); }
+    size_t cellCount() const { return m_ends.size(); }
     int rowCount() const { return m_columns == 0 ? 0 : static_cast<int>(m_ends.size() / m_columns); }
 
     // Cells are appended row after row, columnCount() per row.
