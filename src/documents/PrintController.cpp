@@ -24,7 +24,6 @@
 #include <QSignalBlocker>
 #include <QTextBrowser>
 #include <QTreeView>
-#include <algorithm>
 
 namespace {
 
@@ -138,11 +137,13 @@ void PrintController::switchDataSet(DataSet set)
 
 void PrintController::refillSelection(const QString& searchText)
 {
+    // The whole data set is filled into the room its last whole result took; a search result is smaller.
     SelectionQuery::SizeHint& hint = m_sizeHints[static_cast<size_t>(m_dataSet)];
-    SelectionQuery::Result result =
-        SelectionQuery::run(m_base.db(), m_dataSet, m_print.searchCombo->currentText(), searchText, hint);
-    hint.textBytes = std::max(hint.textBytes, result.rows.textBytes());
-    hint.cells = std::max(hint.cells, result.rows.cellCount());
+    const bool whole = searchText.isEmpty();
+    SelectionQuery::Result result = SelectionQuery::run(m_base.db(), m_dataSet, m_print.searchCombo->currentText(),
+                                                        searchText, whole ? hint : SelectionQuery::SizeHint{});
+    if (whole && result.error.isEmpty())
+        hint = {result.rows.textBytes(), result.rows.cellCount()};
     m_selection->setRows(std::move(result.rows));
     if (!result.error.isEmpty())
         m_dialogs.information(failureCaption(), result.error);

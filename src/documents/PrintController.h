@@ -68,7 +68,7 @@ private:
     QString m_folder;
     SelectionModel* m_selection;
     DataSet m_dataSet = DataSet::Books;
-    // Size of the largest result seen per data set, reserved before the next fill.
+    // Size of each data set's last whole result, reserved before it is filled again.
     std::array<SelectionQuery::SizeHint, 4> m_sizeHints{};
     DocumentKind m_kind = DocumentKind::Card;
     QString m_chosen;
