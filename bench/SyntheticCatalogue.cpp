@@ -3,7 +3,9 @@
 #include "store/CatalogueBase.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QString>
 #include <SQLiteCpp/Database.h>
@@ -362,6 +364,21 @@ bool make(const QString& path, int books, bool covers)
         return false;
     }
     return true;
+}
+
+QString ensure(const QString& folder, int books, bool covers)
+{
+    QDir().mkpath(folder);
+    const QString path = QFileInfo(QDir(folder).filePath(fileName(books, covers))).absoluteFilePath();
+    if (!QFileInfo::exists(path)) {
+        std::printf("making %s ...\n", qPrintable(path));
+        std::fflush(stdout);
+        if (!make(path, books, covers)) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
+            return {};
+        }
+    }
+    return path;
 }
 
 } // namespace SyntheticCatalogue

@@ -20,4 +20,8 @@ QByteArray cover();
 
 bool make(const QString& path, int books, bool covers);
 
+// The catalogue of that size in folder (made there first when missing, saying so on the standard output), as an
+// absolute path; empty when it could not be made (said on the standard error).
+QString ensure(const QString& folder, int books, bool covers);
+
 } // namespace SyntheticCatalogue

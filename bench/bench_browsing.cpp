@@ -690,15 +690,9 @@ int run(const QStringList& arguments)
     for (int books : sizes) {
         if (books <= 0)
             continue;
-        const QString path = QDir(dir).filePath(SyntheticCatalogue::fileName(books, covers));
-        if (!QFileInfo::exists(path)) {
-            std::printf("making %s ...\n", qPrintable(path));
-            std::fflush(stdout);
-            if (!SyntheticCatalogue::make(path, books, covers)) {
-                std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
-                return 1;
-            }
-        }
+        const QString path = SyntheticCatalogue::ensure(dir, books, covers);
+        if (path.isEmpty())
+            return 1;
         CatalogueBase base;
         base.open(path);
         if (!base.isOpen()) {

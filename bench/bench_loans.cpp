@@ -123,16 +123,9 @@ int main(int argc, char* argv[])
         else if (args[i] == QLatin1String("--covers"))
             covers = true;
     }
-    QDir().mkpath(dir);
-    const QString path = QFileInfo(QDir(dir).filePath(SyntheticCatalogue::fileName(books, covers))).absoluteFilePath();
-    if (!QFileInfo::exists(path)) {
-        std::printf("making %s ...\n", qPrintable(path));
-        std::fflush(stdout);
-        if (!SyntheticCatalogue::make(path, books, covers)) {
-            std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
-            return 1;
-        }
-    }
+    const QString path = SyntheticCatalogue::ensure(dir, books, covers);
+    if (path.isEmpty())
+        return 1;
 
     QTemporaryDir settingsDir;
     Settings settings(settingsDir.filePath(QStringLiteral("config.txt")));

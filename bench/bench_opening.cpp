@@ -72,16 +72,9 @@ int run(const QStringList& arguments)
         else if (argument == QLatin1String("--runs") && i + 1 < arguments.size())
             runs = std::max(1, arguments[++i].toInt());
     }
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(SyntheticCatalogue::fileName(books, covers));
-    if (!QFileInfo::exists(path)) {
-        std::printf("making %s ...\n", qPrintable(path));
-        std::fflush(stdout);
-        if (!SyntheticCatalogue::make(path, books, covers)) {
-            std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
-            return 1;
-        }
-    }
+    const QString path = SyntheticCatalogue::ensure(dir, books, covers);
+    if (path.isEmpty())
+        return 1;
     Resources::load();
     CatalogueBase base;
     FailingDialogs dialogs;

@@ -347,15 +347,9 @@ int run(const QStringList& arguments)
     const int books = sizes.value(0);
     if (books <= 0)
         return 2;
-    const QString path = QDir(dir).filePath(SyntheticCatalogue::fileName(books, covers));
-    if (!QFileInfo::exists(path)) {
-        std::printf("making %s ...\n", qPrintable(path));
-        std::fflush(stdout);
-        if (!SyntheticCatalogue::make(path, books, covers)) {
-            std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
-            return 1;
-        }
-    }
+    const QString path = SyntheticCatalogue::ensure(dir, books, covers);
+    if (path.isEmpty())
+        return 1;
     return runSize(path, books, runsOverride);
 }
 

@@ -105,16 +105,9 @@ int run(const QStringList& arguments)
             return 2;
         }
     }
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(SyntheticCatalogue::fileName(books, false));
-    if (!QFileInfo::exists(path)) {
-        std::printf("making %s ...\n", qPrintable(path));
-        std::fflush(stdout);
-        if (!SyntheticCatalogue::make(path, books, false)) {
-            std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
-            return 1;
-        }
-    }
+    const QString path = SyntheticCatalogue::ensure(dir, books, false);
+    if (path.isEmpty())
+        return 1;
     Resources::load();
     CatalogueBase base;
     base.open(path);
