@@ -74,8 +74,16 @@ void PrintController::connectWindow()
     });
     connect(w.tickAllButton, &QPushButton::clicked, this, [this] { tickAll(true); });
     connect(w.untickAllButton, &QPushButton::clicked, this, [this] { tickAll(false); });
-    connect(m_selection, &SelectionModel::tickChanged, this, &PrintController::regenerateIfChosen);
-    connect(w.selectionList, &QTreeView::clicked, this, &PrintController::regenerateIfChosen);
+    connect(m_selection, &SelectionModel::tickChanged, this, [this] {
+        ++m_ticks;
+        regenerateIfChosen();
+    });
+    // A click regenerates too, unless it ticked an entry: that tick has done it already.
+    connect(w.selectionList, &QTreeView::pressed, this, [this] { m_ticksAtPress = m_ticks; });
+    connect(w.selectionList, &QTreeView::clicked, this, [this] {
+        if (m_ticks == m_ticksAtPress)
+            regenerateIfChosen();
+    });
     connect(w.chooseButton, &QPushButton::clicked, this, &PrintController::chooseTemplate);
     connect(w.documentPrintButton, &QPushButton::clicked, this, &PrintController::printChosen);
     connect(w.listPrintButton, &QPushButton::clicked, this, [this] { printDefault(DocumentKind::List); });

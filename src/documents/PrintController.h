@@ -74,4 +74,7 @@ private:
     QString m_chosen;
     // False when the last generation failed: the view then holds no valid document.
     bool m_documentReady = false;
+    // Ticks counted, to tell a click that ticked an entry from one that did not.
+    quint64 m_ticks = 0;
+    quint64 m_ticksAtPress = 0;
 };
