@@ -1,4 +1,4 @@
-// bench_operations [--dir <folder>] [--sizes 100000] [--no-covers] [--runs <n>]
+// bench_operations [--dir <folder>] [--sizes 100000] [--no-covers] [--runs <n>] [--only <text>]
 //
 // Times the writing operations and the start-up of the whole program (App with its windows, the main window shown
 // on the offscreen platform unless QT_QPA_PLATFORM names another) on synthetic catalogues, made in <folder>
@@ -152,7 +152,7 @@ struct Row {
     double goalMs;
 };
 
-int runSize(const QString& path, int books, int runsOverride)
+int runSize(const QString& path, int books, int runsOverride, const QString& only)
 {
     QTemporaryDir settingsDir;
     const QString settingsPath = settingsDir.filePath(QStringLiteral("config.txt"));
@@ -169,7 +169,7 @@ int runSize(const QString& path, int books, int runsOverride)
 
     // Start-up: a new App each run, until the filled main window is painted.
     std::vector<qint64> startTimes;
-    for (int run = 0; run <= startupRuns; ++run) {
+    for (int run = 0; run <= (only.isEmpty() ? startupRuns : 0); ++run) {
         QElapsedTimer timer;
         timer.start();
         App app(dialogs, clock, settingsPath);
@@ -181,7 +181,7 @@ int runSize(const QString& path, int books, int runsOverride)
             startTimes.push_back(elapsed);
     }
     std::nth_element(startTimes.begin(), startTimes.begin() + startTimes.size() / 2, startTimes.end());
-    const double startMs = startTimes[startTimes.size() / 2] / 1e6;
+    const double startMs = startTimes.empty() ? 0.0 : startTimes[startTimes.size() / 2] / 1e6;
 
     App app(dialogs, clock, settingsPath);
     Startup::run(app, screen);
@@ -286,6 +286,8 @@ int runSize(const QString& path, int books, int runsOverride)
                     },
                     [&](int) { main.tabs->setCurrentIndex(MainWindow::Categories); }, "< 100", 100});
     for (const Row& row : rows) {
+        if (!only.isEmpty() && !row.name.contains(only))
+            continue;
         std::printf("%-36s", qPrintable(row.name));
         std::fflush(stdout);
         const double ms = medianMs(row.action, runsOverride > 0 ? runsOverride : row.runs, row.prepare);
@@ -315,6 +317,7 @@ int run(const QStringList& arguments)
     QString dir = QStringLiteral("bench-data");
     QList<int> sizes = {100000};
     int runsOverride = 0;
+    QString only; // times only the rows whose name holds this text, after one untimed start-up
     for (int i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--dir")) {
             dir = args[i + 1];
@@ -324,6 +327,8 @@ int run(const QStringList& arguments)
                 sizes << size.toInt();
         } else if (args[i] == QLatin1String("--runs")) {
             runsOverride = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--only")) {
+            only = args[i + 1];
         } else {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
             return 2;
@@ -338,6 +343,8 @@ int run(const QStringList& arguments)
                 child << QStringLiteral("--runs") << QString::number(runsOverride);
             if (!covers)
                 child << QStringLiteral("--no-covers");
+            if (!only.isEmpty())
+                child << QStringLiteral("--only") << only;
             std::fflush(stdout);
             if (const int code = QProcess::execute(QCoreApplication::applicationFilePath(), child); code != 0)
                 return code;
@@ -350,7 +357,7 @@ int run(const QStringList& arguments)
     const QString path = SyntheticCatalogue::ensure(dir, books, covers);
     if (path.isEmpty())
         return 1;
-    return runSize(path, books, runsOverride);
+    return runSize(path, books, runsOverride, only);
 }
 
 } // namespace
