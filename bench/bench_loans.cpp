@@ -9,6 +9,7 @@
 
 #include "SyntheticCatalogue.h"
 #include "dialogs/Dialogs.h"
+#include "kit/RecordListView.h"
 #include "loans/LoanController.h"
 #include "loans/LoanListModel.h"
 #include "loans/LoanWindow.h"

@@ -7,8 +7,8 @@
 // catalogue ends as it started. Also prints the memory peak of a refresh of all lists above its plateau.
 
 #include "BenchTiming.h"
-#include "SyntheticCatalogue.h"
 #include "dialogs/Dialogs.h"
+#include "kit/RecordListView.h"
 #include "shell/App.h"
 #include "shell/Browser.h"
 #include "shell/EntryController.h"
@@ -16,6 +16,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
 #include "store/Clock.h"
+#include "SyntheticCatalogue.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +26,6 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>

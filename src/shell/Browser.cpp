@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueQueries.h"
 #include "catalogue/PictureCodec.h"
 #include "catalogue/RecordListModel.h"
+#include "kit/RecordListView.h"
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
 #include "kit/Widgets.h"
@@ -11,7 +12,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -23,12 +23,12 @@ namespace {
 
 constexpr int idRole = Qt::UserRole;
 
-RecordListModel* modelOf(QListView* list)
+RecordListModel* modelOf(RecordListView* list)
 {
     return static_cast<RecordListModel*>(list->model());
 }
 
-void setRows(QListView* list, RecordRows rows)
+void setRows(RecordListView* list, RecordRows rows)
 {
     modelOf(list)->setRows(std::move(rows));
 }
@@ -63,7 +63,7 @@ void Browser::connectMainWindow()
         if (!items.isEmpty() && !m_selecting)
             showClassification(items.first()->data(0, idRole).toLongLong());
     });
-    const std::pair<QListView*, Kind> secondaryLists[] = {
+    const std::pair<RecordListView*, Kind> secondaryLists[] = {
         {w.authorBooksList, Kind::Book},           {w.publisherBooksList, Kind::Book},
         {w.classificationBookList, Kind::Book},    {w.publisherAuthorsList, Kind::Author},
         {w.classificationAuthorList, Kind::Author}, {w.classificationPublisherList, Kind::Publisher},
@@ -114,7 +114,7 @@ void Browser::onBookSelected()
     showBook(id);
 }
 
-QListView* Browser::listOf(Kind kind) const
+RecordListView* Browser::listOf(Kind kind) const
 {
     switch (kind) {
     case Kind::Book: return m_main.bookList;
@@ -273,7 +273,7 @@ void Browser::showFullLists()
     const QScopedValueRollback guard(m_selecting, true);
     for (const Kind kind : mainKinds) {
         ListState& state = m_lists[static_cast<int>(kind)];
-        QListView* list = listOf(kind);
+        RecordListView* list = listOf(kind);
         if (state.full) {
             modelOf(list)->setRows(std::move(*state.full));
             state.full.reset();
@@ -456,7 +456,7 @@ void Browser::showClassification(qint64 id)
         setRows(w.classificationPublisherList, *view.publishers);
 }
 
-bool Browser::selectById(QListView* list, qint64 id)
+bool Browser::selectById(RecordListView* list, qint64 id)
 {
     const int row = modelOf(list)->rowOfId(id);
     if (row < 0)
@@ -467,11 +467,11 @@ bool Browser::selectById(QListView* list, qint64 id)
     return true;
 }
 
-void Browser::goToRecord(Kind kind, QListView* source)
+void Browser::goToRecord(Kind kind, RecordListView* source)
 {
     const qint64 id = MainWindow::selectedId(source);
     MainWindow& w = m_main;
-    QListView* target = kind == Kind::Book ? w.bookList : kind == Kind::Author ? w.authorList : w.publisherList;
+    RecordListView* target = kind == Kind::Book ? w.bookList : kind == Kind::Author ? w.authorList : w.publisherList;
     {
         const QScopedValueRollback guard(m_selecting, true);
         selectById(target, id);
@@ -521,7 +521,7 @@ void Browser::fillSubCategories(QComboBox* target, qint64 categoryId)
 void Browser::search(Kind kind, const QString& text)
 {
     ListState& state = m_lists[static_cast<int>(kind)];
-    QListView* list = listOf(kind);
+    RecordListView* list = listOf(kind);
     const QScopedValueRollback guard(m_selecting, true);
     if (state.loaded && text == state.filter) {
         // Nothing to read again: the rows shown are those of this text; a search leaves no selection.
@@ -570,7 +570,7 @@ void Browser::publisherSearch(const QString& text)
 void Browser::clearSecondaryLists()
 {
     const QScopedValueRollback guard(m_selecting, true);
-    for (QListView* list : {m_main.authorBooksList, m_main.publisherBooksList, m_main.publisherAuthorsList,
+    for (RecordListView* list : {m_main.authorBooksList, m_main.publisherBooksList, m_main.publisherAuthorsList,
                             m_main.classificationBookList, m_main.classificationAuthorList,
                             m_main.classificationPublisherList})
         modelOf(list)->clear();

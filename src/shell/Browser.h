@@ -13,7 +13,7 @@ class MainWindow;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListView;
+class RecordListView;
 class QListWidget;
 class QByteArray;
 
@@ -51,7 +51,7 @@ public:
     void showAuthor(qint64 id);
     void showPublisher(qint64 id);
     void showClassification(qint64 id);
-    void goToRecord(Kind kind, QListView* source);
+    void goToRecord(Kind kind, RecordListView* source);
     // Selects the book in the book list (when it lists it), shows it and makes the "Livres" tab current.
     void goToBook(qint64 id);
     void fillSubCategories(QListWidget* target, qint64 categoryId);
@@ -62,7 +62,7 @@ public:
     // Empties the author's books, publisher's books and authors lists and the three classification lists.
     void clearSecondaryLists();
     // Selects the entry of list whose identifier is id, without starting its operation; false when none has it.
-    bool selectById(QListView* list, qint64 id);
+    bool selectById(RecordListView* list, qint64 id);
 
     const ShownBook& shownBook() const { return m_shown; }
 
@@ -83,7 +83,7 @@ private:
 
     void connectMainWindow();
     void onBookSelected();
-    QListView* listOf(Kind kind) const;
+    RecordListView* listOf(Kind kind) const;
     void search(Kind kind, const QString& text);
     // The full lists back in the views, with what refresh all lists leaves selected: nothing.
     void showFullLists();

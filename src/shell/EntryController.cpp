@@ -5,6 +5,7 @@
 #include "catalogue/PictureCodec.h"
 #include "catalogue/RecordListModel.h"
 #include "catalogue/References.h"
+#include "kit/RecordListView.h"
 #include "shell/Browser.h"
 #include "dialogs/Dialogs.h"
 #include "shell/EntryWindow.h"
@@ -15,7 +16,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>

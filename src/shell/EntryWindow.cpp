@@ -1,6 +1,7 @@
 #include "shell/EntryWindow.h"
 
 #include "catalogue/RecordListModel.h"
+#include "kit/RecordListView.h"
 #include "kit/Widgets.h"
 
 #include <QCloseEvent>
@@ -8,7 +9,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -92,12 +92,11 @@ QPlainTextEdit* textEditor(QWidget* parent, const char* name, const QRect& geome
     return editor;
 }
 
-QListView* recordList(QWidget* parent, const char* name, const QRect& geometry, const QColor& colour,
-                      RecordListModel*& model)
+RecordListView* recordList(QWidget* parent, const char* name, const QRect& geometry, const QColor& colour,
+                           RecordListModel*& model)
 {
-    auto* list = ui::make<QListView>(parent, name, geometry);
+    auto* list = ui::make<RecordListView>(parent, name, geometry);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setUniformItemSizes(true);
     model = new RecordListModel(list);
     list->setModel(model);
     ui::setColours(list, std::nullopt, fieldBack);

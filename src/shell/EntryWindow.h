@@ -10,7 +10,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListView;
+class RecordListView;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -28,7 +28,7 @@ struct AuthorForm {
     QLineEdit* deathDate = nullptr;
     QLineEdit* birthplace = nullptr;
     QLineEdit* nationality = nullptr;
-    QListView* list = nullptr;
+    RecordListView* list = nullptr;
     RecordListModel* model = nullptr;
     QPlainTextEdit* biography = nullptr;
     QPlainTextEdit* notes = nullptr;
@@ -54,7 +54,7 @@ struct PublisherForm {
     QLineEdit* founder = nullptr;
     QLineEdit* country = nullptr;
     QPlainTextEdit* notes = nullptr;
-    QListView* list = nullptr;
+    RecordListView* list = nullptr;
     RecordListModel* model = nullptr;
     QFrame* strip = nullptr;
 };

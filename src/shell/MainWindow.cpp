@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "catalogue/RecordListModel.h"
+#include "kit/RecordListView.h"
 #include "kit/Resources.h"
 #include "kit/Widgets.h"
 #include "loans/LoanListModel.h"
@@ -14,7 +15,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -121,7 +121,7 @@ QCalendarWidget* calendar(QWidget* parent, const char* name, const QRect& geomet
 }
 
 // A selected entry whose current row lies inside the list.
-bool hasSelectedEntry(const QListView* list)
+bool hasSelectedEntry(const RecordListView* list)
 {
     const QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
     if (!selection || selection->selectedIndexes().isEmpty())
@@ -219,14 +219,13 @@ void MainWindow::buildHeader()
     ui::describe(aboutButton, QStringLiteral("À propos d'Ovidal Tesk"));
 }
 
-QListView* MainWindow::recordList(QWidget* page, const char* name, const QRect& geometry, RecordListModel*& model,
-                                  const QColor& text)
+RecordListView* MainWindow::recordList(QWidget* page, const char* name, const QRect& geometry,
+                                       RecordListModel*& model, const QColor& text)
 {
-    auto* list = ui::make<QListView>(page, name, geometry);
+    auto* list = ui::make<RecordListView>(page, name, geometry);
     model = new RecordListModel(this);
     model->setObjectName(QString::fromLatin1(name).chopped(4) + QStringLiteral("Model"));
     list->setModel(model);
-    list->setUniformItemSizes(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui::setColours(list, text, listGrey);
@@ -508,7 +507,7 @@ void MainWindow::setLendPicture(bool lent)
     ui::describe(lendButton, lent ? QStringLiteral("Enregistrer le retour") : QStringLiteral("Prêter ce livre"));
 }
 
-qint64 MainWindow::selectedId(const QListView* list)
+qint64 MainWindow::selectedId(const RecordListView* list)
 {
     if (!hasSelectedEntry(list))
         return 0;

@@ -8,7 +8,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListView;
+class RecordListView;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -38,7 +38,7 @@ public:
     void setLendPicture(bool lent);
 
     // Identifier (Qt::UserRole) of the selected entry of list, 0 when nothing is selected.
-    static qint64 selectedId(const QListView* list);
+    static qint64 selectedId(const RecordListView* list);
     qint64 selectedBookId() const;
 
     // Window level.
@@ -72,7 +72,7 @@ public:
     QLabel* bookCornerPicture = nullptr;
     QLabel* bookTitleLabel = nullptr;
     QLabel* authorLine = nullptr;
-    QListView* bookList = nullptr;
+    RecordListView* bookList = nullptr;
     RecordListModel* bookModel = nullptr;
     QLineEdit* bookSearchField = nullptr;
     QPlainTextEdit* summaryEditor = nullptr;
@@ -91,10 +91,10 @@ public:
     QLabel* authorCornerPicture = nullptr;
     QLabel* authorNameLabel = nullptr;
     QLabel* lifeDatesLabel = nullptr;
-    QListView* authorList = nullptr;
+    RecordListView* authorList = nullptr;
     RecordListModel* authorModel = nullptr;
     QLineEdit* authorSearchField = nullptr;
-    QListView* authorBooksList = nullptr;
+    RecordListView* authorBooksList = nullptr;
     RecordListModel* authorBooksModel = nullptr;
     QLabel* nationalityLabel = nullptr;
     QLabel* birthplaceLabel = nullptr;
@@ -106,7 +106,7 @@ public:
     // Editeurs.
     QLabel* publisherCornerPicture = nullptr;
     QLabel* publisherNameLabel = nullptr;
-    QListView* publisherList = nullptr;
+    RecordListView* publisherList = nullptr;
     RecordListModel* publisherModel = nullptr;
     QLineEdit* publisherSearchField = nullptr;
     QLabel* address1Label = nullptr;
@@ -117,9 +117,9 @@ public:
     QLabel* founderLabel = nullptr;
     QLabel* countryLabel = nullptr;
     QPlainTextEdit* publisherNotesEditor = nullptr;
-    QListView* publisherBooksList = nullptr;
+    RecordListView* publisherBooksList = nullptr;
     RecordListModel* publisherBooksModel = nullptr;
-    QListView* publisherAuthorsList = nullptr;
+    RecordListView* publisherAuthorsList = nullptr;
     RecordListModel* publisherAuthorsModel = nullptr;
 
     // Catégorie.
@@ -127,11 +127,11 @@ public:
     QLabel* classificationTitleLabel = nullptr;
     QLabel* classificationSubtitleLabel = nullptr;
     QTreeWidget* categoryTree = nullptr;
-    QListView* classificationBookList = nullptr;
+    RecordListView* classificationBookList = nullptr;
     RecordListModel* classificationBookModel = nullptr;
-    QListView* classificationAuthorList = nullptr;
+    RecordListView* classificationAuthorList = nullptr;
     RecordListModel* classificationAuthorModel = nullptr;
-    QListView* classificationPublisherList = nullptr;
+    RecordListView* classificationPublisherList = nullptr;
     RecordListModel* classificationPublisherModel = nullptr;
 
     // Pret. The seven filter controls are children of loanFilterPanel.
@@ -196,6 +196,6 @@ private:
     void buildOptionsTab();
     void connectBookButtonsRule();
 
-    QListView* recordList(QWidget* page, const char* name, const QRect& geometry, RecordListModel*& model,
-                          const QColor& text);
+    RecordListView* recordList(QWidget* page, const char* name, const QRect& geometry,
+                               RecordListModel*& model, const QColor& text);
 };

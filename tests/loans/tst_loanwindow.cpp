@@ -1,4 +1,5 @@
 #include "catalogue/RecordListModel.h"
+#include "kit/RecordListView.h"
 #include "loans/LoanController.h"
 #include "loans/LoanListModel.h"
 #include "loans/LoanWindow.h"

@@ -1,3 +1,4 @@
+#include "kit/RecordListView.h"
 #include "kit/Resources.h"
 #include "shell/App.h"
 #include "shell/IndexBuildProgress.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>

@@ -1,4 +1,5 @@
 #include "catalogue/RecordListModel.h"
+#include "kit/RecordListView.h"
 #include "shell/App.h"
 #include "shell/BaseOperations.h"
 #include "shell/Browser.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QListView>
 #include <QListWidget>
 #include <QtTest>
 

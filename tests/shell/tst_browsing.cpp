@@ -1,4 +1,5 @@
 #include "catalogue/RecordListModel.h"
+#include "kit/RecordListView.h"
 #include "shell/App.h"
 #include "shell/Browser.h"
 #include "shell/EntryWindow.h"
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -51,7 +51,7 @@ std::initializer_list<std::string> fixture()
     return statements;
 }
 
-QStringList texts(const QListView* list)
+QStringList texts(const RecordListView* list)
 {
     QStringList result;
     for (const RecordRow& row : static_cast<RecordListModel*>(list->model())->rows())
@@ -75,7 +75,7 @@ QStringList texts(const QComboBox* combo)
     return result;
 }
 
-void select(QListView* list, int row)
+void select(RecordListView* list, int row)
 {
     list->selectionModel()->setCurrentIndex(list->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
 }
@@ -215,13 +215,13 @@ void TestBrowsing::goToRecord()
     Fixture f;
     MainWindow& w = *f.w;
     select(w.bookList, 1); // GERMINAL: fills the author's books and the publisher's authors
-    auto* list = w.findChild<QListView*>(source);
+    auto* list = w.findChild<RecordListView*>(source);
     QVERIFY(list);
     w.tabs->setCurrentIndex(list == w.authorBooksList ? MainWindow::Authors : MainWindow::Publishers);
     select(list, row);
     QCOMPARE(w.tabs->currentIndex(), tab);
     QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
-    QListView* target = tab == 0 ? w.bookList : w.authorList;
+    RecordListView* target = tab == 0 ? w.bookList : w.authorList;
     QCOMPARE(MainWindow::selectedId(target), selected);
     if (tab == 0) {
         QCOMPARE(w.bookTitleLabel->text(), QStringLiteral("du cote de chez swann"));

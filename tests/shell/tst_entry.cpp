@@ -1,4 +1,5 @@
 #include "catalogue/RecordListModel.h"
+#include "kit/RecordListView.h"
 #include "shell/App.h"
 #include "shell/Browser.h"
 #include "shell/EntryController.h"
@@ -13,7 +14,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>

@@ -1,13 +1,13 @@
 #include "catalogue/RecordListModel.h"
-#include "shell/EntryWindow.h"
+#include "kit/RecordListView.h"
 #include "kit/Resources.h"
+#include "shell/EntryWindow.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
@@ -52,7 +52,7 @@ void setTextOf(QWidget* w, const QString& text)
 QColor textColour(const QWidget* w)
 {
     const bool input = qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
-                       qobject_cast<const QListView*>(w);
+                       qobject_cast<const RecordListView*>(w);
     return w->palette().color(input ? QPalette::Text : QPalette::WindowText);
 }
 
@@ -196,7 +196,7 @@ void TestEntryWindow::controls_data()
         tabRow("nationality", "QLineEdit", QString(), QRect(400, 59, 160, 21));
         tabRow("listCaption", "QLabel", "Listes des auteurs:", QRect(20, 79, 190, 20));
         tabRow("strip", "QFrame", QString(), QRect(5, 105, 20, 140));
-        tabRow("list", "QListView", QString(), QRect(25, 105, 190, 140));
+        tabRow("list", "RecordListView", QString(), QRect(25, 105, 190, 140));
         tabRow("biographyCaption", "QLabel", "Biographie:", QRect(230, 89, 130, 20));
         tabRow("biographyFrame", "QFrame", QString(), QRect(230, 119, 270, 130));
         tabRow("biography", "QPlainTextEdit", QString(), QRect(240, 129, 250, 110));
@@ -213,7 +213,7 @@ void TestEntryWindow::controls_data()
     row("publisher.name", "QLineEdit", QString(), QRect(220, 34, 340, 20));
     row("publisher.idLabel", "QLabel", QString(), QRect(530, 34, 30, 19));
     row("publisher.strip", "QFrame", QString(), QRect(5, 15, 20, 225));
-    row("publisher.list", "QListView", QString(), QRect(25, 15, 180, 225));
+    row("publisher.list", "RecordListView", QString(), QRect(25, 15, 180, 225));
     row("publisher.addressCaption", "QLabel", "adresse:", QRect(370, 80, 190, 20));
     row("publisher.address1", "QLineEdit", QString(), QRect(370, 100, 190, 20));
     row("publisher.address2", "QLineEdit", QString(), QRect(370, 120, 190, 20));

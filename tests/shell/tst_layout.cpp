@@ -1,6 +1,7 @@
 #include "documents/PrintWindow.h"
 #include "kit/LayoutRegistry.h"
 #include "kit/ProportionalLayout.h"
+#include "kit/RecordListView.h"
 #include "kit/Resources.h"
 #include "shell/App.h"
 #include "shell/EntryWindow.h"
@@ -13,7 +14,6 @@
 #include <QBuffer>
 #include <QCalendarWidget>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueQueries.h"
 #include "catalogue/RecordListModel.h"
+#include "kit/RecordListView.h"
 #include "shell/App.h"
 #include "shell/Browser.h"
 #include "shell/EntryController.h"
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -61,7 +61,7 @@ QString selection(const QItemSelectionModel* model)
 QStringList snapshot(MainWindow& w, EntryWindow& e)
 {
     QStringList lines;
-    for (QListView* list : {w.bookList, w.authorList, w.publisherList}) {
+    for (RecordListView* list : {w.bookList, w.authorList, w.publisherList}) {
         const RecordRows& rows = static_cast<RecordListModel*>(list->model())->rows();
         for (size_t i = 0; i < rows.size(); ++i)
             lines << list->objectName() + u' ' + QString::number(rows.id(i)) + u' ' + rows.text(i);
@@ -93,7 +93,7 @@ QStringList snapshot(MainWindow& w, EntryWindow& e)
     return lines;
 }
 
-void selectRow(QListView* list, int row)
+void selectRow(RecordListView* list, int row)
 {
     list->selectionModel()->setCurrentIndex(list->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
 }

@@ -1,8 +1,9 @@
 #include "catalogue/RecordListModel.h"
-#include "shell/MainWindow.h"
+#include "kit/RecordListView.h"
 #include "kit/Resources.h"
 #include "kit/Widgets.h"
 #include "loans/LoanListModel.h"
+#include "shell/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -11,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -496,17 +496,16 @@ void TestMainWindow::recordLists()
     QFETCH(QString, modelName);
 
     MainWindow w;
-    auto* list = w.findChild<QListView*>(name);
+    auto* list = w.findChild<RecordListView*>(name);
     QVERIFY(list);
     auto* model = qobject_cast<RecordListModel*>(list->model());
     QVERIFY(model);
     QCOMPARE(model->objectName(), modelName);
     QCOMPARE(model->parent(), &w);
-    QVERIFY(list->uniformItemSizes());
     QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     // Every list has a model of its own.
-    for (const QListView* other : w.findChildren<QListView*>()) {
+    for (const RecordListView* other : w.findChildren<RecordListView*>()) {
         if (other != list)
             QVERIFY(other->model() != model);
     }
