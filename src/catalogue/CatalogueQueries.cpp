@@ -444,7 +444,8 @@ PublisherView CatalogueQueries::publisher(qint64 id) const
     return view;
 }
 
-ClassificationView CatalogueQueries::classification(qint64 id) const
+ClassificationView CatalogueQueries::classification(qint64 id, const RecordRows* allAuthors,
+                                                     const RecordRows* allPublishers) const
 {
     SQLite::Database* db = m_base.db();
     const bool isCategory = id <= lastCategoryId;
@@ -463,6 +464,25 @@ ClassificationView CatalogueQueries::classification(qint64 id) const
     }
     if (ran)
         view.heading = heading;
+    if (allAuthors && allPublishers) {
+        std::vector<qint64> people, publishers;
+        const auto readBook = [&](SQLite::Statement& query, RecordRows& rows) {
+            idAndText(query, rows);
+            for (int column : {2, 3}) {
+                if (!query.getColumn(column).isNull())
+                    people.push_back(sql::integer(query, column));
+            }
+            if (!query.getColumn(4).isNull())
+                publishers.push_back(sql::integer(query, 4));
+        };
+        view.books = recordRows(db, isCategory ? CatalogueSql::categoryBookLinks : CatalogueSql::subCategoryBookLinks,
+                                id, readBook);
+        if (view.books) {
+            view.authors = allAuthors->only(std::move(people));
+            view.publishers = allPublishers->only(std::move(publishers));
+        }
+        return view;
+    }
     view.books =
         recordRows(db, isCategory ? CatalogueSql::categoryBooks : CatalogueSql::subCategoryBooks, id, idAndText);
     view.authors = recordRows(db, isCategory ? CatalogueSql::categoryAuthors : CatalogueSql::subCategoryAuthors, id,

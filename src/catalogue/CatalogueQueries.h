@@ -76,6 +76,11 @@ inline constexpr char categoryAuthors[] =
 inline constexpr char categoryPublishers[] =
     "SELECT e.id, e.nomediteur FROM editeur e WHERE e.id IN (SELECT edition FROM livres WHERE categorie = ?1) "
     "ORDER BY e.nomediteur, e.id";
+// The books of a category with the ids of their people and publisher, read over the same covering index.
+inline constexpr char categoryBookLinks[] =
+    "SELECT id, titre, auteur, coauteur, edition FROM livres WHERE categorie = ? ORDER BY titre, id";
+inline constexpr char subCategoryBookLinks[] =
+    "SELECT id, titre, auteur, coauteur, edition FROM livres WHERE souscategorie = ? ORDER BY titre, id";
 inline constexpr char subCategoryHeading[] = "SELECT c.nomcate, s.nomsouscat FROM souscategorie s "
                                              "JOIN categories c ON c.idc = s.refmere WHERE s.idsc = ?";
 inline constexpr char subCategoryBooks[] = "SELECT id, titre FROM livres WHERE souscategorie = ? ORDER BY titre, id";
@@ -227,8 +232,11 @@ public:
     // nullopt when the author statement fails; an author that is not found reads as empty texts.
     std::optional<AuthorView> author(qint64 id) const;
     PublisherView publisher(qint64 id) const;
-    // A category when id is 1009 or less, else a sub-category.
-    ClassificationView classification(qint64 id) const;
+    // A category when id is 1009 or less, else a sub-category. Given the whole author and publisher lists (as
+    // their list statements read them), the classification's people and publishers are taken from them by the
+    // ids of its books, in the same rows and order as their own statements give, without sorting them again.
+    ClassificationView classification(qint64 id, const RecordRows* allAuthors = nullptr,
+                                      const RecordRows* allPublishers = nullptr) const;
 
     static constexpr qint64 lastCategoryId = 1009;
 

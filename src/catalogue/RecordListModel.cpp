@@ -1,5 +1,7 @@
 #include "catalogue/RecordListModel.h"
 
+#include <algorithm>
+
 RecordRows::RecordRows(std::initializer_list<RecordRow> rows)
 {
     for (const RecordRow& row : rows)
@@ -15,7 +17,7 @@ RecordRows::RecordRows(const std::vector<RecordRow>& rows)
 void RecordRows::reserve(size_t rows, qsizetype textBytes)
 {
     m_ids.reserve(rows);
-    m_ends.reserve(rows);
+    m_spans.reserve(rows);
     m_text.reserve(textBytes);
 }
 
@@ -27,52 +29,77 @@ void RecordRows::append(qint64 id, QStringView text)
 
 void RecordRows::appendUtf8(qint64 id, std::string_view text)
 {
-    m_ids.push_back(id);
+    const qsizetype start = m_text.size();
     m_text.append(text.data(), static_cast<qsizetype>(text.size()));
-    m_ends.push_back(m_text.size());
+    m_ids.push_back(id);
+    m_spans.push_back({start, m_text.size()});
 }
 
 void RecordRows::appendUtf8(qint64 id, std::string_view first, std::string_view second)
 {
-    m_ids.push_back(id);
+    const qsizetype start = m_text.size();
     m_text.append(first.data(), static_cast<qsizetype>(first.size()));
     m_text.append(' ');
     m_text.append(second.data(), static_cast<qsizetype>(second.size()));
-    m_ends.push_back(m_text.size());
+    m_ids.push_back(id);
+    m_spans.push_back({start, m_text.size()});
 }
 
 QString RecordRows::text(size_t row) const
 {
-    const qsizetype start = row == 0 ? 0 : m_ends[row - 1];
-    return QString::fromUtf8(m_text.constData() + start, m_ends[row] - start);
+    const Span span = m_spans[row];
+    return QString::fromUtf8(m_text.constData() + span.start, span.end - span.start);
 }
 
 std::string_view RecordRows::utf8(size_t row) const
 {
-    const qsizetype start = row == 0 ? 0 : m_ends[row - 1];
-    return std::string_view(m_text.constData() + start, static_cast<size_t>(m_ends[row] - start));
+    const Span span = m_spans[row];
+    return std::string_view(m_text.constData() + span.start, static_cast<size_t>(span.end - span.start));
 }
 
 void RecordRows::insertUtf8(size_t row, qint64 id, std::string_view text)
 {
-    const qsizetype start = row == 0 ? 0 : m_ends[row - 1];
-    const auto length = static_cast<qsizetype>(text.size());
-    m_text.insert(start, text.data(), length);
+    // The text goes at the end of the buffer: only the identifiers and spans after the row move.
+    const qsizetype start = m_text.size();
+    m_text.append(text.data(), static_cast<qsizetype>(text.size()));
     m_ids.insert(m_ids.begin() + static_cast<std::ptrdiff_t>(row), id);
-    m_ends.insert(m_ends.begin() + static_cast<std::ptrdiff_t>(row), start + length);
-    for (size_t i = row + 1; i < m_ends.size(); ++i)
-        m_ends[i] += length;
+    m_spans.insert(m_spans.begin() + static_cast<std::ptrdiff_t>(row), Span{start, m_text.size()});
 }
 
 void RecordRows::remove(size_t row)
 {
-    const qsizetype start = row == 0 ? 0 : m_ends[row - 1];
-    const qsizetype length = m_ends[row] - start;
-    m_text.remove(start, length);
+    const Span span = m_spans[row];
+    m_unused += span.end - span.start;
     m_ids.erase(m_ids.begin() + static_cast<std::ptrdiff_t>(row));
-    m_ends.erase(m_ends.begin() + static_cast<std::ptrdiff_t>(row));
-    for (size_t i = row; i < m_ends.size(); ++i)
-        m_ends[i] -= length;
+    m_spans.erase(m_spans.begin() + static_cast<std::ptrdiff_t>(row));
+    // Texts of removed rows stay in the buffer until they are half of it.
+    if (m_unused > 4096 && m_unused > m_text.size() / 2)
+        compact();
+}
+
+void RecordRows::compact()
+{
+    QByteArray text;
+    text.reserve(m_text.size() - m_unused);
+    for (Span& span : m_spans) {
+        const qsizetype start = text.size();
+        text.append(m_text.constData() + span.start, span.end - span.start);
+        span = {start, text.size()};
+    }
+    m_text = std::move(text);
+    m_unused = 0;
+}
+
+RecordRows RecordRows::only(std::vector<qint64> ids) const
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    RecordRows rows;
+    for (size_t row = 0; row < m_ids.size(); ++row) {
+        if (std::binary_search(ids.begin(), ids.end(), m_ids[row]))
+            rows.appendUtf8(m_ids[row], utf8(row));
+    }
+    return rows;
 }
 
 int RecordRows::rowOfId(qint64 id) const

@@ -15,8 +15,9 @@ struct RecordRow
     bool operator==(const RecordRow& other) const = default;
 };
 
-// List entries kept compactly for lists of 100 000 rows: the identifiers, and every text in one UTF-8
-// buffer, so filling a list allocates nothing per row. Texts are converted when read.
+// List entries kept compactly for lists of a million rows: the identifiers, and every text in one UTF-8
+// buffer, so filling a list allocates nothing per row. Texts are converted when read. An inserted row's text is
+// added at the end of the buffer, so no text moves.
 class RecordRows
 {
 public:
@@ -25,7 +26,8 @@ public:
     RecordRows(const std::vector<RecordRow>& rows);
 
     void reserve(size_t rows, qsizetype textBytes);
-    qsizetype textBytes() const { return m_text.size(); }
+    // Bytes of the rows' texts.
+    qsizetype textBytes() const { return m_text.size() - m_unused; }
     void append(qint64 id, QStringView text);
     void appendUtf8(qint64 id, std::string_view text);
     // The two texts joined by a blank.
@@ -44,6 +46,8 @@ public:
     // Inserts before row (size() appends) and removes one row; the rows after it move by one.
     void insertUtf8(size_t row, qint64 id, std::string_view text);
     void remove(size_t row);
+    // The rows whose identifier is one of ids, in their order.
+    RecordRows only(std::vector<qint64> ids) const;
 
     class const_iterator
     {
@@ -67,9 +71,16 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
+    struct Span {
+        qsizetype start;
+        qsizetype end;
+    };
+    void compact();
+
     std::vector<qint64> m_ids;
-    std::vector<qsizetype> m_ends; // end of each row's text in m_text
+    std::vector<Span> m_spans; // each row's text in m_text
     QByteArray m_text;
+    qsizetype m_unused = 0; // bytes of m_text left by removed rows
 };
 
 // A list of records for a list view; data() only reads the rows, so large lists stay fast.

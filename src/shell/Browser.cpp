@@ -442,7 +442,14 @@ void Browser::showPublisher(qint64 id)
 void Browser::showClassification(qint64 id)
 {
     MainWindow& w = m_main;
-    const ClassificationView view = m_queries.classification(id);
+    // The whole author and publisher lists, when they were read, give the classification's people and publishers.
+    const auto wholeList = [this](Kind kind) -> const RecordRows* {
+        const ListState& state = m_lists[static_cast<int>(kind)];
+        if (!state.loaded)
+            return nullptr;
+        return state.full ? &*state.full : &modelOf(listOf(kind))->rows();
+    };
+    const ClassificationView view = m_queries.classification(id, wholeList(Kind::Author), wholeList(Kind::Publisher));
     if (view.heading) {
         w.classificationTitleLabel->setText(view.heading->title);
         w.classificationSubtitleLabel->setText(view.heading->subtitle);

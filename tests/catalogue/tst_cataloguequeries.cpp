@@ -157,6 +157,8 @@ private Q_SLOTS:
     void publisher();
     void classification_data();
     void classification();
+    void classificationFromWholeLists_data();
+    void classificationFromWholeLists();
 
     void noConnection();
     void missingTables();
@@ -502,6 +504,41 @@ void TestCatalogueQueries::classification()
     QCOMPARE(entries(view.books), books);
     QCOMPARE(entries(view.authors), authors);
     QCOMPARE(entries(view.publishers), publishers);
+}
+
+void TestCatalogueQueries::classificationFromWholeLists_data()
+{
+    QTest::addColumn<qint64>("id");
+    for (qint64 id : {10, 11, 12, 13, 50, 1010, 1012, 1099, 1110, 1210, 1310})
+        QTest::newRow(qPrintable(QString::number(id))) << id;
+}
+
+// People and publishers taken from the whole lists by the books' ids are the rows their own statements give:
+// namesakes in id order, co-authors only, each once, links that are NULL or name nobody left out.
+void TestCatalogueQueries::classificationFromWholeLists()
+{
+    QFETCH(qint64, id);
+    QVERIFY(m_base->exec("INSERT INTO auteur (nom, prenom, id) VALUES ('MARTIN', 'Paul', 7), ('MARTIN', 'Paul', 6), "
+                         "('MARTIN', 'Paula', 8), ('', NULL, 9)"));
+    QVERIFY(m_base->exec("INSERT INTO editeur (nomediteur, id) VALUES ('actes sud', 5), (NULL, 4)"));
+    QVERIFY(m_base->exec(
+        "INSERT INTO livres (titre, id, auteur, coauteur, edition, categorie, souscategorie) VALUES "
+        "('Double', 20, 7, 6, 5, 12, 1210), ('double', 21, 6, NULL, 4, 12, 1210), ('Seul', 22, 3, 0, NULL, 12, 1211), "
+        "('Perdu', 23, 99, 8, 77, 12, 1210), ('Vide', 24, 9, 9, 3, 13, 1310), (NULL, 25, NULL, 7, 5, 12, 1210)"));
+
+    const ClassificationView expected = m_queries->classification(id);
+    const std::optional<RecordRows> authors = m_queries->authorList();
+    const std::optional<RecordRows> publishers = m_queries->publisherList();
+    QVERIFY(authors && publishers);
+    const ClassificationView view = m_queries->classification(id, &*authors, &*publishers);
+    QVERIFY(view.heading && expected.heading);
+    QCOMPARE(view.heading->title, expected.heading->title);
+    QCOMPARE(view.heading->subtitle, expected.heading->subtitle);
+    QCOMPARE(entries(view.books), entries(expected.books));
+    QCOMPARE(entries(view.authors), entries(expected.authors));
+    QCOMPARE(entries(view.publishers), entries(expected.publishers));
+    if (id == 1210)
+        QCOMPARE(entries(view.authors), (QStringList{"MARTIN Paul #6", "MARTIN Paul #7", "MARTIN Paula #8"}));
 }
 
 void TestCatalogueQueries::noConnection()
