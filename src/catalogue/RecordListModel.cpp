@@ -18,7 +18,7 @@ void RecordRows::reserve(size_t rows, qsizetype textBytes)
 {
     m_ids.reserve(rows);
     m_spans.reserve(rows);
-    m_text.reserve(textBytes);
+    m_text.reserve(static_cast<size_t>(std::max<qsizetype>(textBytes, 0)));
 }
 
 void RecordRows::append(qint64 id, QStringView text)
@@ -29,18 +29,18 @@ void RecordRows::append(qint64 id, QStringView text)
 
 void RecordRows::appendUtf8(qint64 id, std::string_view text)
 {
-    const qsizetype start = m_text.size();
-    m_text.append(text.data(), static_cast<qsizetype>(text.size()));
+    const size_t start = m_text.size();
+    m_text.append(text);
     m_ids.push_back(id);
     m_spans.push_back({start, m_text.size()});
 }
 
 void RecordRows::appendUtf8(qint64 id, std::string_view first, std::string_view second)
 {
-    const qsizetype start = m_text.size();
-    m_text.append(first.data(), static_cast<qsizetype>(first.size()));
-    m_text.append(' ');
-    m_text.append(second.data(), static_cast<qsizetype>(second.size()));
+    const size_t start = m_text.size();
+    m_text.append(first);
+    m_text += ' ';
+    m_text.append(second);
     m_ids.push_back(id);
     m_spans.push_back({start, m_text.size()});
 }
@@ -48,20 +48,20 @@ void RecordRows::appendUtf8(qint64 id, std::string_view first, std::string_view 
 QString RecordRows::text(size_t row) const
 {
     const Span span = m_spans[row];
-    return QString::fromUtf8(m_text.constData() + span.start, span.end - span.start);
+    return QString::fromUtf8(m_text.data() + span.start, static_cast<qsizetype>(span.end - span.start));
 }
 
 std::string_view RecordRows::utf8(size_t row) const
 {
     const Span span = m_spans[row];
-    return std::string_view(m_text.constData() + span.start, static_cast<size_t>(span.end - span.start));
+    return std::string_view(m_text).substr(span.start, span.end - span.start);
 }
 
 void RecordRows::insertUtf8(size_t row, qint64 id, std::string_view text)
 {
     // The text goes at the end of the buffer: only the identifiers and spans after the row move.
-    const qsizetype start = m_text.size();
-    m_text.append(text.data(), static_cast<qsizetype>(text.size()));
+    const size_t start = m_text.size();
+    m_text.append(text);
     m_ids.insert(m_ids.begin() + static_cast<std::ptrdiff_t>(row), id);
     m_spans.insert(m_spans.begin() + static_cast<std::ptrdiff_t>(row), Span{start, m_text.size()});
 }
@@ -79,11 +79,11 @@ void RecordRows::remove(size_t row)
 
 void RecordRows::compact()
 {
-    QByteArray text;
+    std::string text;
     text.reserve(m_text.size() - m_unused);
     for (Span& span : m_spans) {
-        const qsizetype start = text.size();
-        text.append(m_text.constData() + span.start, span.end - span.start);
+        const size_t start = text.size();
+        text.append(m_text, span.start, span.end - span.start);
         span = {start, text.size()};
     }
     m_text = std::move(text);

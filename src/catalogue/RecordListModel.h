@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +28,7 @@ public:
 
     void reserve(size_t rows, qsizetype textBytes);
     // Bytes of the rows' texts.
-    qsizetype textBytes() const { return m_text.size() - m_unused; }
+    qsizetype textBytes() const { return static_cast<qsizetype>(m_text.size() - m_unused); }
     void append(qint64 id, QStringView text);
     void appendUtf8(qint64 id, std::string_view text);
     // The two texts joined by a blank.
@@ -72,15 +73,15 @@ public:
 
 private:
     struct Span {
-        qsizetype start;
-        qsizetype end;
+        size_t start;
+        size_t end;
     };
     void compact();
 
     std::vector<qint64> m_ids;
     std::vector<Span> m_spans; // each row's text in m_text
-    QByteArray m_text;
-    qsizetype m_unused = 0; // bytes of m_text left by removed rows
+    std::string m_text;
+    size_t m_unused = 0; // bytes of m_text left by removed rows
 };
 
 // A list of records for a list view; data() only reads the rows, so large lists stay fast.
