@@ -9,7 +9,8 @@
 //   models      the values put into RecordListModel (lists only)
 // The second table times the window code: Browser over the main and entry windows, the main window shown
 // (offscreen platform unless QT_QPA_PLATFORM names another), each operation followed by the events it posted
-// and an immediate paint of the current tab. Beside it, the floor of every statement that operation runs.
+// and an immediate paint of the current tab. Beside it, the floor of every statement that operation runs, timed in
+// turns with it run by run.
 // --extra-indexes adds BINARY indexes on the sorted name columns (not made by CatalogueBase) to weigh them.
 // Each size runs in a process of its own; the query plans follow the last one unless --no-plans.
 
@@ -42,6 +43,7 @@
 namespace {
 
 using BenchTiming::Action;
+using BenchTiming::alternatedMediansMs;
 using BenchTiming::medianMs;
 using Binder = std::function<void(SQLite::Statement&)>;
 
@@ -223,6 +225,14 @@ void classification(SQLite::Database& db, qint64 id)
         stepRows(db, CatalogueSql::subCategoryAuthors, bindId(id));
         stepRows(db, CatalogueSql::subCategoryPublishers, bindId(id));
     }
+}
+
+// In the window, the people and publishers are taken from the whole lists by the ids of the books.
+void classificationOverLists(SQLite::Database& db, qint64 id)
+{
+    const bool category = id <= CatalogueQueries::lastCategoryId;
+    stepRows(db, category ? CatalogueSql::categoryHeading : CatalogueSql::subCategoryHeading, bindId(id));
+    stepRows(db, category ? CatalogueSql::categoryBookLinks : CatalogueSql::subCategoryBookLinks, bindId(id));
 }
 
 } // namespace floorOf
@@ -606,14 +616,16 @@ std::vector<AppStep> appSteps(SQLite::Database& db, const CatalogueQueries& quer
                     },
                     onTab(main, MainWindow::Publishers), "", {}});
 
-    list.push_back({"show category", 11, [&db](int run) { floorOf::classification(db, Picks::category(run)); },
+    list.push_back({"show category", 11,
+                    [&db](int run) { floorOf::classificationOverLists(db, Picks::category(run)); },
                     [&main, &browser](int run) {
                         browser.showClassification(Picks::category(run));
                         settle(main);
                     },
                     onTab(main, MainWindow::Categories), "", {}});
 
-    list.push_back({"show sub-category", 21, [&db](int run) { floorOf::classification(db, Picks::subCategory(run)); },
+    list.push_back({"show sub-category", 21,
+                    [&db](int run) { floorOf::classificationOverLists(db, Picks::subCategory(run)); },
                     [&main, &browser](int run) {
                         browser.showClassification(Picks::subCategory(run));
                         settle(main);
@@ -630,11 +642,8 @@ void printAppTable(SQLite::Database& db, const CatalogueQueries& queries, Window
         const int runs = runsOverride > 0 ? runsOverride : step.runs;
         std::printf("%-36s", qPrintable(step.name));
         std::fflush(stdout);
-        const double floorMs = medianMs(step.floor, runs);
-        std::printf("%11.3f", floorMs);
-        std::fflush(stdout);
-        const double appMs = medianMs(step.app, runs, step.prepare);
-        std::printf("%11.3f%11.2f", appMs, appMs / floorMs);
+        const auto [floorMs, appMs] = alternatedMediansMs(step.floor, step.app, runs, step.prepare);
+        std::printf("%11.3f%11.3f%11.2f", floorMs, appMs, appMs / floorMs);
         if (step.met)
             std::printf("   %-22s %s", step.goal, step.met(floorMs, appMs) ? "met" : "MISSED");
         std::printf("\n");
