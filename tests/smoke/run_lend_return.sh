@@ -54,7 +54,8 @@ PY
 
 cat > inside.sh <<INSIDE
 #!/usr/bin/env bash
-"$program" > program.log 2>&1 &
+# A real X window, whatever platform the caller's environment names.
+QT_QPA_PLATFORM=xcb "$program" > program.log 2>&1 &
 pid=\$!
 title="Ovidal TESK:  Principale"
 banner="reddish 150 120 625 60"
