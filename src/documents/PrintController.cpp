@@ -109,6 +109,7 @@ void PrintController::cancel()
     m_documentReady = false;
     removeGeneratedDocument();
     switchDataSet(DataSet::Books);
+    m_selection->releaseRoom(); // the room kept for refills, while the window is hidden
 }
 
 void PrintController::switchDataSet(DataSet set)
@@ -149,7 +150,8 @@ void PrintController::refillSelection(const QString& searchText)
     SelectionQuery::SizeHint& hint = m_sizeHints[static_cast<size_t>(m_dataSet)];
     const bool whole = searchText.isEmpty();
     SelectionQuery::Result result = SelectionQuery::run(m_base.db(), m_dataSet, m_print.searchCombo->currentText(),
-                                                        searchText, whole ? hint : SelectionQuery::SizeHint{});
+                                                        searchText, whole ? hint : SelectionQuery::SizeHint{},
+                                                        m_selection->reusableRows(0));
     if (whole && result.error.isEmpty())
         hint = {result.rows.textBytes(), result.rows.cellCount()};
     m_selection->setRows(std::move(result.rows));

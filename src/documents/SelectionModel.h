@@ -27,6 +27,13 @@ public:
     void setRows(SelectionRows rows);
     void setAllTicked(bool ticked);
 
+    // Empty rows of columns columns to fill for the next setRows. They hold the room of the largest entries
+    // replaced since releaseRoom(), so that filling a list as long as an earlier one reuses its memory: fresh
+    // memory costs a page fault every 4 KiB, more than the copy itself.
+    SelectionRows reusableRows(int columns);
+    // Frees the room kept for reusableRows().
+    void releaseRoom() { m_spare = SelectionRows(); }
+
     bool isTicked(int row) const { return m_ticked[static_cast<size_t>(row)] != 0; }
     const SelectionRows& rows() const { return m_rows; }
     // The UTF-8 values of the ticked entries, in list order.
@@ -39,5 +46,8 @@ Q_SIGNALS:
 private:
     QStringList m_headers;
     SelectionRows m_rows;
+    SelectionRows m_spare;
     std::vector<char> m_ticked;
+
+    void keepRoom(SelectionRows&& rows);
 };

@@ -7,7 +7,8 @@
 
 namespace SelectionQuery {
 
-Result run(SQLite::Database* db, DataSet set, const QString& searchColumn, const QString& searchText, SizeHint hint)
+Result run(SQLite::Database* db, DataSet set, const QString& searchColumn, const QString& searchText, SizeHint hint,
+           SelectionRows room)
 {
     const int columns = static_cast<int>(DataSets::columns(set).size());
     if (!db)
@@ -15,7 +16,8 @@ Result run(SQLite::Database* db, DataSet set, const QString& searchColumn, const
     try {
         SQLite::Statement query(*db, DataSets::statement(set, searchColumn));
         query.bind(1, DataSets::pattern(searchText));
-        SelectionRows rows(columns);
+        SelectionRows rows = std::move(room);
+        rows.clear(columns);
         rows.reserve(hint.textBytes, hint.cells);
         while (query.executeStep()) {
             for (int column = 0; column < columns; ++column)

@@ -23,8 +23,8 @@ struct SizeHint {
     size_t cells = 0;
 };
 
-// db may be null (no base open).
+// db may be null (no base open). The rows are filled into room (emptied first), which keeps its memory.
 Result run(SQLite::Database* db, DataSet set, const QString& searchColumn, const QString& searchText,
-           SizeHint hint = {});
+           SizeHint hint = {}, SelectionRows room = SelectionRows());
 
 } // namespace SelectionQuery

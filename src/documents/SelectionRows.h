@@ -22,6 +22,18 @@ public:
         m_text.reserve(textBytes);
         m_ends.reserve(cells);
     }
+    // Empty again, for columns columns, keeping the room taken so far: filling it again touches no new memory.
+    void clear(int columns)
+    {
+        m_columns = columns;
+        m_text.truncate(0);
+        m_ends.clear();
+    }
+    // Bytes held, filled or not.
+    size_t capacityBytes() const
+    {
+        return static_cast<size_t>(m_text.capacity()) + m_ends.capacity() * sizeof(qsizetype);
+    }
     qsizetype textBytes() const { return m_text.size(); }
     size_t cellCount() const { return m_ends.size(); }
     int rowCount() const { return m_columns == 0 ? 0 : static_cast<int>(m_ends.size() / m_columns); }
