@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -176,18 +177,27 @@ int run(const QStringList& arguments)
                                                },
                                                runs(7), [&](int) { controller.switchDataSet(DataSet::Categories); });
         row("switch to books", switching.floorMs, switching.appMs, "<= 1.5 x floor, < 1000");
-        // The same without the room kept from earlier lists, as at the window's first opening.
+    }
+    if (wanted(QStringLiteral("first"))) {
+        // The same on a fresh window, whose list has no memory yet, as at the first opening.
+        std::unique_ptr<PrintWindow> freshWindow;
+        std::unique_ptr<PrintController> freshController;
         const Paired first = pairedMedians([&](int) { stepRows(db, booksAll, "%"); },
                                            [&](int) {
-                                               controller.switchDataSet(DataSet::Books);
-                                               settle(window);
+                                               freshController->switchDataSet(DataSet::Books);
+                                               settle(*freshWindow);
                                            },
                                            runs(7), [&](int) {
-                                               controller.switchDataSet(DataSet::Categories);
-                                               controller.selection().setHeaders({}); // rows kept as room
-                                               controller.selection().releaseRoom();
+                                               freshController.reset();
+                                               freshWindow = std::make_unique<PrintWindow>();
+                                               freshController = std::make_unique<PrintController>(
+                                                   main, *freshWindow, base, dialogs, folder.path());
+                                               freshWindow->show();
+                                               settle(*freshWindow);
                                            });
-        row("switch to books, no room kept", first.floorMs, first.appMs, "");
+        freshController.reset();
+        freshWindow.reset();
+        row("switch to books, first time", first.floorMs, first.appMs, "");
     }
 
     if (wanted(QStringLiteral("keystroke"))) {

@@ -59,18 +59,19 @@ void SelectionModel::setHeaders(const QStringList& headers)
 {
     beginResetModel();
     m_headers = headers;
-    keepRoom(std::move(m_rows));
-    m_rows = SelectionRows(static_cast<int>(headers.size()));
+    m_rows.clear(static_cast<int>(headers.size()));
     m_ticked.clear();
     endResetModel();
 }
 
-void SelectionModel::setRows(SelectionRows rows)
+void SelectionModel::refill(const std::function<void(SelectionRows&)>& fill)
 {
+    const int columns = static_cast<int>(m_headers.size());
     beginResetModel();
-    keepRoom(std::move(m_rows));
-    m_rows =
-        rows.columnCount() == m_headers.size() ? std::move(rows) : SelectionRows(static_cast<int>(m_headers.size()));
+    m_rows.clear(columns);
+    fill(m_rows);
+    if (m_rows.columnCount() != columns)
+        m_rows.clear(columns);
     m_ticked.assign(static_cast<size_t>(m_rows.rowCount()), 0);
     endResetModel();
 }
@@ -80,20 +81,6 @@ void SelectionModel::setAllTicked(bool ticked)
     std::fill(m_ticked.begin(), m_ticked.end(), ticked ? 1 : 0);
     if (!m_ticked.empty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
-}
-
-SelectionRows SelectionModel::reusableRows(int columns)
-{
-    SelectionRows rows = std::move(m_spare);
-    m_spare = SelectionRows();
-    rows.clear(columns);
-    return rows;
-}
-
-void SelectionModel::keepRoom(SelectionRows&& rows)
-{
-    if (rows.capacityBytes() > m_spare.capacityBytes())
-        m_spare = std::move(rows);
 }
 
 std::vector<QList<QByteArray>> SelectionModel::tickedRows() const
