@@ -12,8 +12,8 @@
 void adviseLargePages(void* data, size_t bytes);
 
 // A growable array of plain values for lists of millions of cells, whose room is backed by large pages: a list of
-// 60 MB in 4 KiB pages is 15 000 page faults, which in a virtual machine cost as much as the statement that fills
-// the list. Emptying it keeps the room.
+// 60 MB in 4 KiB pages is 15 000 page faults, which in a virtual machine cost a third of the time of the statement
+// that fills the list. Emptying it keeps the room.
 template <typename T>
 class GrowingArray
 {
