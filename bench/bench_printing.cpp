@@ -175,7 +175,10 @@ int run(const QStringList& arguments)
                                                    controller.switchDataSet(DataSet::Books);
                                                    settle(window);
                                                },
-                                               runs(7), [&](int) { controller.switchDataSet(DataSet::Categories); });
+                                               runs(7), [&](int) {
+                                                   controller.switchDataSet(DataSet::Categories);
+                                                   settle(window);
+                                               });
         row("switch to books", switching.floorMs, switching.appMs, "<= 1.5 x floor, < 1000");
     }
     if (wanted(QStringLiteral("first"))) {
@@ -207,7 +210,10 @@ int run(const QStringList& arguments)
                                                    window.searchField->setText(QStringLiteral("LE"));
                                                    settle(window);
                                                },
-                                               runs(15), [&](int) { window.searchField->setText(QStringLiteral("L")); });
+                                               runs(15), [&](int) {
+                                                   window.searchField->setText(QStringLiteral("L"));
+                                                   settle(window);
+                                               });
         row("print search keystroke L -> LE", keystroke.floorMs, keystroke.appMs, "<= 1.5 x floor, < 1000");
     }
     if (!wanted(QStringLiteral("cards")))
