@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -71,6 +72,39 @@ void stepRows(SQLite::Database& db, const std::string& statement, const std::str
     }
 }
 
+struct Paired {
+    double floorMs;
+    double appMs;
+};
+
+// Floor and app timed in turn, run after run in this process (floor, app, floor, app...), so that both see the same
+// load and cache; the median of each. prepare runs untimed before each app run.
+Paired pairedMedians(const Action& floor, const Action& app, int runs, const Action& prepare = {})
+{
+    std::vector<qint64> floorTimes;
+    std::vector<qint64> appTimes;
+    QElapsedTimer timer;
+    for (int run = 0; run <= runs; ++run) {
+        timer.start();
+        floor(run);
+        const qint64 floorNs = timer.nsecsElapsed();
+        if (prepare)
+            prepare(run);
+        timer.start();
+        app(run);
+        const qint64 appNs = timer.nsecsElapsed();
+        if (run == 0)
+            continue; // warm-up
+        floorTimes.push_back(floorNs);
+        appTimes.push_back(appNs);
+    }
+    const auto median = [](std::vector<qint64>& times) {
+        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        return times[times.size() / 2] / 1e6;
+    };
+    return {median(floorTimes), median(appTimes)};
+}
+
 void settle(PrintWindow& window)
 {
     QCoreApplication::processEvents();
@@ -93,6 +127,8 @@ int run(const QStringList& arguments)
     QString dir = QStringLiteral("bench-data");
     int books = 100000;
     int cards = 1000;
+    int forcedRuns = 0;
+    QStringList only;
     for (int i = 0; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == QLatin1String("--dir"))
             dir = arguments[i + 1];
@@ -100,11 +136,17 @@ int run(const QStringList& arguments)
             books = arguments[i + 1].toInt();
         else if (arguments[i] == QLatin1String("--cards"))
             cards = arguments[i + 1].toInt();
+        else if (arguments[i] == QLatin1String("--runs"))
+            forcedRuns = arguments[i + 1].toInt();
+        else if (arguments[i] == QLatin1String("--only"))
+            only = arguments[i + 1].split(QLatin1Char(','));
         else {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(arguments[i]));
             return 2;
         }
     }
+    const auto wanted = [&](const QString& group) { return only.isEmpty() || only.contains(group); };
+    const auto runs = [&](int usual) { return forcedRuns > 0 ? forcedRuns : usual; };
     const QString path = SyntheticCatalogue::ensure(dir, books, false);
     if (path.isEmpty())
         return 1;
@@ -127,23 +169,55 @@ int run(const QStringList& arguments)
 
     std::printf("%d books, median ms%16s%11s%11s   goal\n", books, "floor", "app", "app/floor");
     const std::string booksAll = DataSets::statement(DataSet::Books, QStringLiteral("livres_titre"));
-    const double switchFloor = medianMs([&](int) { stepRows(db, booksAll, "%"); }, 5);
-    const double switchApp = medianMs(
-        [&](int) {
-            controller.switchDataSet(DataSet::Books);
-            settle(window);
-        },
-        5, [&](int) { controller.switchDataSet(DataSet::Categories); });
-    row("switch to books", switchFloor, switchApp, "<= 1.5 x floor, < 1000");
+    if (wanted(QStringLiteral("switch"))) {
+        const Paired switching = pairedMedians([&](int) { stepRows(db, booksAll, "%"); },
+                                               [&](int) {
+                                                   controller.switchDataSet(DataSet::Books);
+                                                   settle(window);
+                                               },
+                                               runs(7), [&](int) {
+                                                   controller.switchDataSet(DataSet::Categories);
+                                                   settle(window);
+                                               });
+        row("switch to books", switching.floorMs, switching.appMs, "<= 1.5 x floor, < 1000");
+    }
+    if (wanted(QStringLiteral("first"))) {
+        // The same on a fresh window, whose list has no memory yet, as at the first opening.
+        std::unique_ptr<PrintWindow> freshWindow;
+        std::unique_ptr<PrintController> freshController;
+        const Paired first = pairedMedians([&](int) { stepRows(db, booksAll, "%"); },
+                                           [&](int) {
+                                               freshController->switchDataSet(DataSet::Books);
+                                               settle(*freshWindow);
+                                           },
+                                           runs(7), [&](int) {
+                                               freshController.reset();
+                                               freshWindow = std::make_unique<PrintWindow>();
+                                               freshController = std::make_unique<PrintController>(
+                                                   main, *freshWindow, base, dialogs, folder.path());
+                                               freshWindow->show();
+                                               settle(*freshWindow);
+                                           });
+        freshController.reset();
+        freshWindow.reset();
+        row("switch to books, first time", first.floorMs, first.appMs, "");
+    }
 
-    const double keyFloor = medianMs([&](int) { stepRows(db, booksAll, "LE%"); }, 11);
-    const double keyApp = medianMs(
-        [&](int) {
-            window.searchField->setText(QStringLiteral("LE"));
-            settle(window);
-        },
-        11, [&](int) { window.searchField->setText(QStringLiteral("L")); });
-    row("print search keystroke L -> LE", keyFloor, keyApp, "<= 1.5 x floor, < 1000");
+    if (wanted(QStringLiteral("keystroke"))) {
+        controller.switchDataSet(DataSet::Books);
+        const Paired keystroke = pairedMedians([&](int) { stepRows(db, booksAll, "LE%"); },
+                                               [&](int) {
+                                                   window.searchField->setText(QStringLiteral("LE"));
+                                                   settle(window);
+                                               },
+                                               runs(15), [&](int) {
+                                                   window.searchField->setText(QStringLiteral("L"));
+                                                   settle(window);
+                                               });
+        row("print search keystroke L -> LE", keystroke.floorMs, keystroke.appMs, "<= 1.5 x floor, < 1000");
+    }
+    if (!wanted(QStringLiteral("cards")))
+        return dialogs.messages == 0 ? 0 : 1;
 
     window.searchField->clear();
     settle(window);

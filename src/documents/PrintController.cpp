@@ -148,13 +148,15 @@ void PrintController::refillSelection(const QString& searchText)
     // The whole data set is filled into the room its last whole result took; a search result is smaller.
     SelectionQuery::SizeHint& hint = m_sizeHints[static_cast<size_t>(m_dataSet)];
     const bool whole = searchText.isEmpty();
-    SelectionQuery::Result result = SelectionQuery::run(m_base.db(), m_dataSet, m_print.searchCombo->currentText(),
-                                                        searchText, whole ? hint : SelectionQuery::SizeHint{});
-    if (whole && result.error.isEmpty())
-        hint = {result.rows.textBytes(), result.rows.cellCount()};
-    m_selection->setRows(std::move(result.rows));
-    if (!result.error.isEmpty())
-        m_dialogs.information(failureCaption(), result.error);
+    QString error;
+    m_selection->refill([&](SelectionRows& rows) {
+        error = SelectionQuery::fill(rows, m_base.db(), m_dataSet, m_print.searchCombo->currentText(), searchText,
+                                     whole ? hint : SelectionQuery::SizeHint{});
+    });
+    if (!error.isEmpty())
+        m_dialogs.information(failureCaption(), error);
+    else if (whole)
+        hint = {m_selection->rows().textBytes(), m_selection->rows().cellCount()};
 }
 
 void PrintController::setKind(DocumentKind kind)

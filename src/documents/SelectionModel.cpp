@@ -59,16 +59,19 @@ void SelectionModel::setHeaders(const QStringList& headers)
 {
     beginResetModel();
     m_headers = headers;
-    m_rows = SelectionRows(static_cast<int>(headers.size()));
+    m_rows.clear(static_cast<int>(headers.size()));
     m_ticked.clear();
     endResetModel();
 }
 
-void SelectionModel::setRows(SelectionRows rows)
+void SelectionModel::refill(const std::function<void(SelectionRows&)>& fill)
 {
+    const int columns = static_cast<int>(m_headers.size());
     beginResetModel();
-    m_rows =
-        rows.columnCount() == m_headers.size() ? std::move(rows) : SelectionRows(static_cast<int>(m_headers.size()));
+    m_rows.clear(columns);
+    fill(m_rows);
+    if (m_rows.columnCount() != columns)
+        m_rows.clear(columns);
     m_ticked.assign(static_cast<size_t>(m_rows.rowCount()), 0);
     endResetModel();
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // The print window's selection list: one column per header, one checkable entry per row (the check box in the
@@ -21,10 +22,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // New column titles; the entries are removed.
+    // New column titles; the entries are removed, their memory kept for the next ones.
     void setHeaders(const QStringList& headers);
-    // New entries, none ticked. Rows with another column count than the headers are refused (no entry).
-    void setRows(SelectionRows rows);
+    // Replaces the entries, none ticked, with the rows fill appends to the emptied rows of the former entries: a
+    // list as long as an earlier one touches no new memory, and no more than one list is ever held. Rows with
+    // another column count than the headers are refused (no entry).
+    void refill(const std::function<void(SelectionRows&)>& fill);
     void setAllTicked(bool ticked);
 
     bool isTicked(int row) const { return m_ticked[static_cast<size_t>(row)] != 0; }

@@ -7,24 +7,25 @@
 
 namespace SelectionQuery {
 
-Result run(SQLite::Database* db, DataSet set, const QString& searchColumn, const QString& searchText, SizeHint hint)
+QString fill(SelectionRows& rows, SQLite::Database* db, DataSet set, const QString& searchColumn,
+             const QString& searchText, SizeHint hint)
 {
     const int columns = static_cast<int>(DataSets::columns(set).size());
+    rows.clear(columns);
     if (!db)
-        return {SelectionRows(columns), QStringLiteral("Aucune base n'est ouverte: la liste ne peut pas être lue.")};
+        return QStringLiteral("Aucune base n'est ouverte: la liste ne peut pas être lue.");
     try {
         SQLite::Statement query(*db, DataSets::statement(set, searchColumn));
         query.bind(1, DataSets::pattern(searchText));
-        SelectionRows rows(columns);
         rows.reserve(hint.textBytes, hint.cells);
         while (query.executeStep()) {
             for (int column = 0; column < columns; ++column)
                 rows.appendCell(sql::utf8View(query, column));
         }
-        return {std::move(rows), {}};
+        return {};
     } catch (const std::exception& e) {
-        return {SelectionRows(columns),
-                QStringLiteral("La liste n'a pas pu être lue dans la base: %1").arg(QString::fromUtf8(e.what()))};
+        rows.clear(columns);
+        return QStringLiteral("La liste n'a pas pu être lue dans la base: %1").arg(QString::fromUtf8(e.what()));
     }
 }
 

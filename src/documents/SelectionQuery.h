@@ -11,20 +11,15 @@ class Database;
 // value, NULL as empty), rows in the data set's order.
 namespace SelectionQuery {
 
-struct Result {
-    SelectionRows rows;
-    // French message when the statement failed; the rows are then empty.
-    QString error;
-};
-
 // The size of an earlier result of the same data set, reserved before filling.
 struct SizeHint {
     qsizetype textBytes = 0;
     size_t cells = 0;
 };
 
-// db may be null (no base open).
-Result run(SQLite::Database* db, DataSet set, const QString& searchColumn, const QString& searchText,
-           SizeHint hint = {});
+// Empties rows (keeping their memory) and fills them with the result. Returns a French message when the statement
+// failed, the rows then being empty; an empty text otherwise. db may be null (no base open).
+QString fill(SelectionRows& rows, SQLite::Database* db, DataSet set, const QString& searchColumn,
+             const QString& searchText, SizeHint hint = {});
 
 } // namespace SelectionQuery

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "documents/GrowingArray.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <string_view>
-#include <vector>
 
 // Rows of a data set kept compactly for 100 000 entries: every cell's UTF-8 text in one buffer, so filling
 // allocates nothing per row. Texts are converted when read.
@@ -19,18 +20,25 @@ public:
     // Room for cells cells holding textBytes bytes in all, so that filling does not move the text again.
     void reserve(qsizetype textBytes, size_t cells)
     {
-        m_text.reserve(textBytes);
+        m_text.reserve(static_cast<size_t>(textBytes));
         m_ends.reserve(cells);
     }
-    qsizetype textBytes() const { return m_text.size(); }
+    // Empty again, for columns columns, keeping the room taken so far: filling it again touches no new memory.
+    void clear(int columns)
+    {
+        m_columns = columns;
+        m_text.clear();
+        m_ends.clear();
+    }
+    qsizetype textBytes() const { return static_cast<qsizetype>(m_text.size()); }
     size_t cellCount() const { return m_ends.size(); }
     int rowCount() const { return m_columns == 0 ? 0 : static_cast<int>(m_ends.size() / m_columns); }
 
     // Cells are appended row after row, columnCount() per row.
     void appendCell(std::string_view utf8)
     {
-        m_text.append(utf8.data(), static_cast<qsizetype>(utf8.size()));
-        m_ends.push_back(m_text.size());
+        m_text.append(utf8.data(), utf8.size());
+        m_ends.append(static_cast<qsizetype>(m_text.size()));
     }
     void appendRow(std::initializer_list<std::string_view> cells)
     {
@@ -42,7 +50,7 @@ public:
     {
         const size_t cell = static_cast<size_t>(row) * m_columns + column;
         const qsizetype start = cell == 0 ? 0 : m_ends[cell - 1];
-        return QByteArrayView(m_text.constData() + start, m_ends[cell] - start);
+        return QByteArrayView(m_text.data() + start, m_ends[cell] - start);
     }
     QString text(int row, int column) const { return QString::fromUtf8(utf8(row, column)); }
     QList<QByteArray> row(int row) const
@@ -56,6 +64,6 @@ public:
 
 private:
     int m_columns;
-    std::vector<qsizetype> m_ends; // end of each cell's text in m_text
-    QByteArray m_text;
+    GrowingArray<qsizetype> m_ends; // end of each cell's text in m_text
+    GrowingArray<char> m_text;
 };
