@@ -2,10 +2,12 @@
 
 #include "loans/LoanFilter.h"
 #include "loans/LoanListModel.h"
+#include "loans/LoanRows.h"
 
 #include <QDate>
 #include <QString>
 #include <optional>
+#include <string>
 #include <vector>
 
 class CatalogueBase;
@@ -29,6 +31,11 @@ public:
     // The loans that filter lets through, oldest first. Empty on a base below version 2; nullopt when the
     // statement fails.
     std::optional<std::vector<LoanRow>> list(const LoanFilter& filter) const;
+    // Every loan of the list, unfiltered, in the same order; nullopt when the statement fails.
+    std::optional<LoanRows> readAll() const;
+    // The loan as the list shows it, or no row when there is no such loan or its book is gone; nullopt when the
+    // statement fails.
+    std::optional<LoanRows> readLoan(qint64 loanId) const;
 
     // Records the loan of the book to borrower (stored as typed) from day. Below version 2 it offers the
     // upgrade instead (and records nothing); a day inside a returned loan of the book is refused, naming the
@@ -40,11 +47,15 @@ public:
     Outcome deleteLoan(qint64 loanId);
     // The book of the loan, 0 when there is no such loan.
     qint64 bookOfLoan(qint64 loanId) const;
+    // The loan that the last Recorded lend, return or deletion wrote.
+    qint64 changedLoan() const { return m_changedLoan; }
 
 private:
+    std::optional<LoanRows> read(const std::string& conditions, qint64 loanId) const;
     void reportFailure(const QString& what, const QString& cause);
 
     CatalogueBase& m_base;
     Dialogs& m_dialogs;
     const Clock& m_clock;
+    qint64 m_changedLoan = 0;
 };

@@ -29,6 +29,8 @@ constexpr int baseEntryPathRole = Qt::UserRole;
 LoanControls loanControls(MainWindow& w)
 {
     return {.mainWindow = &w,
+            .tabs = w.tabs,
+            .loansPage = w.loansPage,
             .versionLine = w.versionLine,
             .bookTitleLabel = w.bookTitleLabel,
             .lendButton = w.lendButton,
@@ -166,7 +168,7 @@ void App::refreshClassification()
 void App::refreshLoans()
 {
     if (m_loanController)
-        m_loanController->refresh();
+        m_loanController->invalidate();
 }
 
 void App::connectMainWindow()

@@ -59,6 +59,7 @@ public:
     void showBasesList(const QList<BaseEntry>& entries);
     // Every list and count of the main window and the entry window's choice lists.
     void refreshAllLists();
+    // After books or loans changed: the loan list is read again now on the "Pret" tab, else when it is shown.
     void refreshLoans();
     // After a change of categories, sub-categories or storage places.
     void refreshClassification();

@@ -91,6 +91,28 @@ struct Fixture {
         QVERIFY(loan->isVisible());
     }
     void confirm() { QTest::mouseClick(loan->confirmButton, Qt::LeftButton); }
+    void showLoans() { w->tabs->setCurrentIndex(MainWindow::Loans); }
+    // Every cell of the loan list, row by row.
+    QStringList cells() const
+    {
+        QStringList rows;
+        for (int row = 0; row < w->loanModel->rowCount(); ++row) {
+            QStringList texts;
+            for (int column = 0; column < LoanListModel::ColumnCount; ++column)
+                texts << w->loanModel->index(row, column).data().toString();
+            rows << texts.join(u'|');
+        }
+        return rows;
+    }
+    // The list and its count equal what reading every loan again gives.
+    void verifyAsRead()
+    {
+        const QStringList shown = cells();
+        const QString count = countText();
+        app.loanController().refresh();
+        QCOMPARE(shown, cells());
+        QCOMPARE(count, countText());
+    }
     long long count(const std::string& query) const { return TestCatalogue::count(path, query); }
     QString countText() const { return w->loanCountLabel->text(); }
 };
@@ -179,6 +201,7 @@ void TestLoanWindow::opening()
 void TestLoanWindow::lendThenReturn()
 {
     Fixture f;
+    f.showLoans();
     QCOMPARE(f.countText(), countPrefix + u'2');
     f.openOn(0);
     QTest::keyClicks(f.loan->borrowerField, u"O'Brien"_s);
@@ -194,6 +217,8 @@ void TestLoanWindow::lendThenReturn()
     QCOMPARE(f.w->lendButton->property("picture").toInt(), 1);
     QCOMPARE(f.w->lendButton->accessibleName(), u"Enregistrer le retour"_s);
     QCOMPARE(f.countText(), countPrefix + u'3');
+    QCOMPARE(f.cells().value(2), u"07/03/2014|En cours|DUNE|O'Brien"_s);
+    f.verifyAsRead();
 
     // The same book, still selected, is given back.
     QTest::mouseClick(f.w->lendButton, Qt::LeftButton);
@@ -205,6 +230,8 @@ void TestLoanWindow::lendThenReturn()
     QVERIFY(!f.w->loanBanner->isVisibleTo(f.w->booksPage));
     QCOMPARE(f.w->lendButton->property("picture").toInt(), 13);
     QCOMPARE(f.w->lendButton->toolTip(), u"Prêter ce livre"_s);
+    QCOMPARE(f.cells().value(2), u"07/03/2014|11/03/2014|DUNE|O'Brien"_s);
+    f.verifyAsRead();
     VERIFY_SCRIPT(f.dialogs);
 }
 
@@ -282,6 +309,7 @@ void TestLoanWindow::versionOneBase()
     statements.push_back("DROP TABLE pret");
     statements.push_back("UPDATE donnees SET num = 1");
     Fixture f(statements);
+    f.showLoans();
     QCOMPARE(f.w->loanModel->rowCount(), 0);
     QCOMPARE(f.countText(), countPrefix + u'0');
     QCOMPARE(f.w->versionLine->text(), u"version de la base: 1.00"_s);
@@ -298,16 +326,18 @@ void TestLoanWindow::versionOneBase()
     QCOMPARE(f.w->versionLine->text(), u"version de la base: 2.00"_s);
     QVERIFY(!f.loan->isVisible());
     QCOMPARE(f.count("SELECT count(*) FROM pret"), 0);
+    f.showLoans();
     QCOMPARE(f.countText(), countPrefix + u'0');
 
     // Lending again records the loan.
     f.dialogs.clear();
-    QTest::mouseClick(f.w->lendButton, Qt::LeftButton);
+    f.openOn(1);
     f.confirm();
     QVERIFY(f.dialogs.messages().isEmpty());
     QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretidlivre = 2 AND pretnom = 'Jean'"), 1);
     QCOMPARE(f.countText(), countPrefix + u'1');
     QVERIFY(f.w->loanBanner->isVisibleTo(f.w->booksPage));
+    f.verifyAsRead();
 }
 
 void TestLoanWindow::unreadableListIsEmpty()
@@ -317,6 +347,7 @@ void TestLoanWindow::unreadableListIsEmpty()
     statements.pop_back();
     statements.push_back("DROP TABLE pret");
     Fixture f(statements);
+    f.showLoans();
     QCOMPARE(f.countText(), countPrefix + u'0');
     QTest::keyClicks(f.w->titleFilterField, u"ab"_s);
     f.w->openLoansOption->click();
@@ -407,8 +438,8 @@ void TestLoanWindow::textFilters()
     QTest::keyClicks(f.w->titleFilterField, title);
     QTest::keyClicks(f.w->borrowerFilterField, borrower);
     QStringList shown;
-    for (const LoanRow& row : f.w->loanModel->rows())
-        shown << row.borrower;
+    for (int row = 0; row < f.w->loanModel->rowCount(); ++row)
+        shown << f.w->loanModel->row(row).borrower;
     QCOMPARE(shown, borrowers);
     QCOMPARE(f.countText(), countPrefix + QString::number(borrowers.size()));
     f.w->titleFilterField->clear();
@@ -441,6 +472,7 @@ void TestLoanWindow::deleteLoan()
     VERIFY_SCRIPT(f.dialogs);
     QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretref = 1"), 0);
     QCOMPARE(f.countText(), countPrefix + u'1');
+    f.verifyAsRead();
     // The shown book is no longer lent.
     QVERIFY(!w.loanBanner->isVisibleTo(w.booksPage));
     QCOMPARE(w.lendButton->property("picture").toInt(), 13);
