@@ -4,6 +4,7 @@
 #include "loans/LoanWindow.h"
 #include "shell/App.h"
 #include "shell/Browser.h"
+#include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
 #include "support/ScriptedDialogs.h"
@@ -140,6 +141,8 @@ private Q_SLOTS:
     void textFilters();
     void deleteLoan();
     void doubleClickShowsTheBook();
+    void listFollowsChangesMadeElsewhere_data();
+    void listFollowsChangesMadeElsewhere();
 };
 
 void TestLoanWindow::opening_data()
@@ -495,6 +498,70 @@ void TestLoanWindow::doubleClickShowsTheBook()
     QVERIFY(w.loanBanner->isVisibleTo(w.booksPage));
     QVERIFY(w.lendButton->isEnabled());
     QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoanWindow::listFollowsChangesMadeElsewhere_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("titles"); // of the loan list once it is on view
+
+    QTest::newRow("title saved on the Livres tab") << u"save"_s << QStringList{u"L'ECUME DES JOURS"_s, u"NANA"_s};
+    QTest::newRow("book deleted on the Livres tab") << u"delete"_s << QStringList{u"L'ECUME DES JOURS"_s};
+    QTest::newRow("base switched on the Options tab") << u"switch"_s << QStringList{u"SOLARIS"_s};
+    QTest::newRow("change told while Pret is on view") << u"told"_s
+                                                       << QStringList{u"L'ECUME DES JOURS"_s, u"NANA"_s};
+}
+
+void TestLoanWindow::listFollowsChangesMadeElsewhere()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, titles);
+
+    // A book is saved only with its storage place.
+    std::vector<std::string> statements = fixture();
+    statements.push_back("INSERT INTO rangement VALUES (1, 'Salon')");
+    statements.push_back("UPDATE livres SET rangement = 1");
+    Fixture f(statements);
+    MainWindow& w = *f.w;
+    f.showLoans();
+    QCOMPARE(f.countText(), countPrefix + u'2');
+    if (change == u"save"_s) {
+        f.selectBook(1); // GERMINAL, lent to Jean
+        QTest::mouseClick(w.editButton, Qt::LeftButton);
+        EntryWindow& e = f.app.entryWindow();
+        e.titleField->setText(u"NANA"_s);
+        QTest::mouseClick(e.saveButton, Qt::LeftButton);
+        QVERIFY2(!e.isVisible(), qPrintable(f.dialogs.messages().join(u'\n')));
+        QCOMPARE(f.count("SELECT count(*) FROM livres WHERE titre = 'NANA'"), 1);
+    } else if (change == u"delete"_s) {
+        f.selectBook(1);
+        f.dialogs.answerYes();
+        QTest::mouseClick(w.deleteButton, Qt::LeftButton);
+        QCOMPARE(f.count("SELECT count(*) FROM livres WHERE id = 2"), 0);
+    } else if (change == u"switch"_s) {
+        const QString other = f.catalogue.create(
+            u"Autre"_s, {"INSERT INTO livres (id, titre) VALUES (1, 'SOLARIS')",
+                         "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES (1, 1, 'Kris', " +
+                             value(16000) + ")"});
+        w.tabs->setCurrentIndex(MainWindow::Options);
+        f.app.baseOperations().selectInBasesList({u"Autre"_s, other});
+        QCOMPARE(f.app.base().path(), other);
+    } else {
+        // Another program renames the book; the program is told while the list is on view.
+        TestCatalogue::run(f.path, {"UPDATE livres SET titre = 'NANA' WHERE id = 2"});
+        f.app.refreshLoans();
+    }
+    if (change != u"told"_s) {
+        QVERIFY(w.tabs->currentWidget() != w.loansPage);
+        f.showLoans();
+    }
+    QStringList shown;
+    for (int row = 0; row < w.loanModel->rowCount(); ++row)
+        shown << w.loanModel->row(row).title;
+    QCOMPARE(shown, titles);
+    QCOMPARE(f.countText(), countPrefix + QString::number(titles.size()));
+    f.verifyAsRead();
     VERIFY_SCRIPT(f.dialogs);
 }
 
