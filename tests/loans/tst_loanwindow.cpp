@@ -143,6 +143,7 @@ private Q_SLOTS:
     void doubleClickShowsTheBook();
     void listFollowsChangesMadeElsewhere_data();
     void listFollowsChangesMadeElsewhere();
+    void valuesOfOtherKindsListAsStored();
 };
 
 void TestLoanWindow::opening_data()
@@ -561,6 +562,36 @@ void TestLoanWindow::listFollowsChangesMadeElsewhere()
         shown << w.loanModel->row(row).title;
     QCOMPARE(shown, titles);
     QCOMPARE(f.countText(), countPrefix + QString::number(titles.size()));
+    f.verifyAsRead();
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoanWindow::valuesOfOtherKindsListAsStored()
+{
+    // Marie's loan date left as a text by another program: SQLite orders a text after every number and never
+    // counts it within a range of days.
+    std::vector<std::string> statements = fixture();
+    statements.push_back("UPDATE pret SET pretdateA = '19/02/2014' WHERE pretref = 2");
+    Fixture f(statements);
+    MainWindow& w = *f.w;
+    f.showLoans();
+    QCOMPARE(f.cells(), (QStringList{u"01/03/2014|En cours|GERMINAL|Jean"_s,
+                                     u"01/01/1970|24/02/2014|L'ECUME DES JOURS|Marie"_s}));
+    QTest::keyClicks(w.titleFilterField, u"e"_s);
+    QCOMPARE(f.countText(), countPrefix + u'2');
+    QCOMPARE(f.cells().value(1), u"01/01/1970|24/02/2014|L'ECUME DES JOURS|Marie"_s);
+    w.dateRangeOption->click();
+    w.startCalendar->setSelectedDate(dayDate(0));
+    QCOMPARE(f.countText(), countPrefix + u'0');
+
+    // Lending keeps the order that reading everything again gives.
+    w.titleFilterField->clear();
+    w.allLoansOption->click();
+    f.openOn(0);
+    QTest::keyClicks(f.loan->borrowerField, u"Paul"_s);
+    f.confirm();
+    QCOMPARE(f.countText(), countPrefix + u'3');
+    QCOMPARE(f.cells().value(2), u"01/01/1970|24/02/2014|L'ECUME DES JOURS|Marie"_s);
     f.verifyAsRead();
     VERIFY_SCRIPT(f.dialogs);
 }
