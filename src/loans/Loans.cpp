@@ -155,23 +155,23 @@ std::optional<std::vector<LoanRow>> Loans::list(const LoanFilter& filter) const
 
 std::optional<LoanRows> Loans::readAll() const
 {
-    return read(listOrder, 0);
+    return read(std::nullopt);
 }
 
 std::optional<LoanRows> Loans::readLoan(qint64 loanId) const
 {
-    return read(oneLoan, loanId);
+    return read(loanId);
 }
 
-std::optional<LoanRows> Loans::read(const std::string& conditions, qint64 loanId) const
+std::optional<LoanRows> Loans::read(std::optional<qint64> loanId) const
 {
     LoanRows loans;
     if (m_base.version() < 2)
         return loans;
     try {
-        SQLite::Statement query(connection(m_base), listSelect + conditions);
-        if (query.getBindParameterCount() > 0)
-            query.bind(":loan", static_cast<int64_t>(loanId));
+        SQLite::Statement query(connection(m_base), listSelect + (loanId ? oneLoan : listOrder));
+        if (loanId)
+            query.bind(":loan", static_cast<int64_t>(*loanId));
         readRows(query, loans);
     } catch (const SQLite::Exception&) {
         return std::nullopt;

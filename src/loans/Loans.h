@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QString>
 #include <optional>
-#include <string>
 #include <vector>
 
 class CatalogueBase;
@@ -51,7 +50,8 @@ public:
     qint64 changedLoan() const { return m_changedLoan; }
 
 private:
-    std::optional<LoanRows> read(const std::string& conditions, qint64 loanId) const;
+    // One loan, or every loan in the list's order.
+    std::optional<LoanRows> read(std::optional<qint64> loanId) const;
     void reportFailure(const QString& what, const QString& cause);
 
     CatalogueBase& m_base;
