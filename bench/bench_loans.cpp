@@ -184,9 +184,9 @@ int main(int argc, char* argv[])
     Row option;
     for (int run = 0; run < runs; ++run) {
         using Option = LoanFilter::Option;
-        for (const auto& [button, chosen] : {std::pair{main.openLoansOption, Option::Open},
-                                             std::pair{main.dateRangeOption, Option::DateRange},
-                                             std::pair{main.allLoansOption, Option::All}}) {
+        for (const auto& [button, chosen] :
+             {std::pair{main.openLoansOption, Option::Open}, std::pair{main.dateRangeOption, Option::DateRange},
+              std::pair{main.allLoansOption, Option::All}}) {
             LoanFilter filter;
             filter.option = chosen;
             filter.start = filter.end = clock.today();

@@ -15,7 +15,8 @@ bool KeptLoans::put(qint64 loanId, const LoanRows& read)
     if (!m_loans.plain || !read.plain || read.rows.size() > 1)
         return false;
     std::vector<LoanRow>& rows = m_loans.rows;
-    const auto old = std::find_if(rows.begin(), rows.end(), [loanId](const LoanRow& row) { return row.loanId == loanId; });
+    const auto old =
+        std::find_if(rows.begin(), rows.end(), [loanId](const LoanRow& row) { return row.loanId == loanId; });
     if (old != rows.end())
         rows.erase(old);
     if (read.rows.empty())

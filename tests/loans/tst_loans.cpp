@@ -64,6 +64,14 @@ std::initializer_list<std::string> returnedFixture()
     return statements;
 }
 
+// A loan whose borrower is an SQL literal (NULL possible), open when end is 0.
+std::string likeLoan(int ref, int book, const std::string& borrower, qint64 start, qint64 end)
+{
+    return "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA, pretdateB) VALUES (" + std::to_string(ref) +
+           ", " + std::to_string(book) + ", " + borrower + ", " + value(start) + ", " +
+           (end ? value(end) : std::string("NULL")) + ")";
+}
+
 // Titles and borrowers that LIKE treats in its own ways: case of ASCII and other letters, "%" and "_" stored in
 // them, apostrophes, characters outside the basic plane, empty and NULL values, loans on the same day.
 std::initializer_list<std::string> likeFixture()
@@ -72,20 +80,19 @@ std::initializer_list<std::string> likeFixture()
         "INSERT INTO livres (id, titre) VALUES (1, 'L''ÉCUME des jours'), (2, 'Œdipe roi'), (3, '100% pur'), "
         "(4, 'a_b c'), (5, NULL), (6, ''), (7, 'émile'), (8, '😀 sourire'), (9, 'Straße'), (10, 'ABC'), "
         "(11, 'aXbc'), (12, 'Ça')",
-        "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA, pretdateB) VALUES "
-        "(1, 1, 'O''Brien', " + value(16130) + ", " + value(16140) + "), "
-        "(2, 2, NULL, " + value(16130) + ", NULL), "
-        "(3, 3, '', " + value(16125) + ", " + value(16126) + "), "
-        "(4, 4, 'Zoé', " + value(16140) + ", NULL), "
-        "(5, 5, 'ZOÉ', " + value(16135) + ", " + value(16150) + "), "
-        "(6, 6, '50%', " + value(16140) + ", " + value(16140) + "), "
-        "(7, 7, 'a_b', " + value(16100) + ", " + value(16101) + "), "
-        "(8, 8, 'jean', " + value(16150) + ", NULL), "
-        "(9, 9, 'JEAN-😀', " + value(16120) + ", " + value(16130) + "), "
-        "(10, 10, 'Émile', " + value(16160) + ", " + value(16170) + "), "
-        "(11, 11, 'x', " + value(16131) + ", NULL), "
-        "(12, 12, 'ça', " + value(16130) + ", NULL), "
-        "(13, 99, 'fantôme', " + value(16130) + ", NULL)",
+        likeLoan(1, 1, "'O''Brien'", 16130, 16140),
+        likeLoan(2, 2, "NULL", 16130, 0),
+        likeLoan(3, 3, "''", 16125, 16126),
+        likeLoan(4, 4, "'Zoé'", 16140, 0),
+        likeLoan(5, 5, "'ZOÉ'", 16135, 16150),
+        likeLoan(6, 6, "'50%'", 16140, 16140),
+        likeLoan(7, 7, "'a_b'", 16100, 16101),
+        likeLoan(8, 8, "'jean'", 16150, 0),
+        likeLoan(9, 9, "'JEAN-😀'", 16120, 16130),
+        likeLoan(10, 10, "'Émile'", 16160, 16170),
+        likeLoan(11, 11, "'x'", 16131, 0),
+        likeLoan(12, 12, "'ça'", 16130, 0),
+        likeLoan(13, 99, "'fantôme'", 16130, 0),
     };
     return statements;
 }
@@ -536,15 +543,15 @@ void TestLoans::keptListTakesOneLoan_data()
     QTest::addColumn<qint64>("loanId");
 
     const auto lend = [](qint64 day) {
-        return "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES (20, 3, 'Luc', " + value(day) +
-               ")";
+        return "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES (20, 3, 'Luc', " + value(day) + ")";
     };
     QTest::newRow("lent on a day of other loans: after them") << lend(16130) << 20LL;
     QTest::newRow("lent before every loan") << lend(16000) << 20LL;
     QTest::newRow("lent after every loan") << lend(16300) << 20LL;
-    QTest::newRow("lent on the book of no title") << std::string(
-        "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES (20, 5, NULL, " + value(16131) + ")")
-                                                   << 20LL;
+    QTest::newRow("lent on the book of no title")
+        << std::string("INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES (20, 5, NULL, " +
+                       value(16131) + ")")
+        << 20LL;
     QTest::newRow("returned") << "UPDATE pret SET pretdateB = " + value(16160) + " WHERE pretref = 4" << 4LL;
     QTest::newRow("deleted") << std::string("DELETE FROM pret WHERE pretref = 5") << 5LL;
     QTest::newRow("its book deleted") << std::string("DELETE FROM livres WHERE id = 1") << 1LL;

@@ -510,8 +510,7 @@ void TestLoanWindow::listFollowsChangesMadeElsewhere_data()
     QTest::newRow("title saved on the Livres tab") << u"save"_s << QStringList{u"L'ECUME DES JOURS"_s, u"NANA"_s};
     QTest::newRow("book deleted on the Livres tab") << u"delete"_s << QStringList{u"L'ECUME DES JOURS"_s};
     QTest::newRow("base switched on the Options tab") << u"switch"_s << QStringList{u"SOLARIS"_s};
-    QTest::newRow("change told while Pret is on view") << u"told"_s
-                                                       << QStringList{u"L'ECUME DES JOURS"_s, u"NANA"_s};
+    QTest::newRow("change told while Pret is on view") << u"told"_s << QStringList{u"L'ECUME DES JOURS"_s, u"NANA"_s};
 }
 
 void TestLoanWindow::listFollowsChangesMadeElsewhere()
@@ -575,8 +574,8 @@ void TestLoanWindow::valuesOfOtherKindsListAsStored()
     Fixture f(statements);
     MainWindow& w = *f.w;
     f.showLoans();
-    QCOMPARE(f.cells(), (QStringList{u"01/03/2014|En cours|GERMINAL|Jean"_s,
-                                     u"01/01/1970|24/02/2014|L'ECUME DES JOURS|Marie"_s}));
+    QCOMPARE(f.cells(),
+             (QStringList{u"01/03/2014|En cours|GERMINAL|Jean"_s, u"01/01/1970|24/02/2014|L'ECUME DES JOURS|Marie"_s}));
     QTest::keyClicks(w.titleFilterField, u"e"_s);
     QCOMPARE(f.countText(), countPrefix + u'2');
     QCOMPARE(f.cells().value(1), u"01/01/1970|24/02/2014|L'ECUME DES JOURS|Marie"_s);
