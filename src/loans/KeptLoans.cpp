@@ -14,19 +14,29 @@ bool KeptLoans::put(qint64 loanId, const LoanRows& read)
 {
     if (!m_loans.plain || !read.plain || read.rows.size() > 1)
         return false;
+    std::erase_if(m_loans.rows, [loanId](const LoanRow& row) { return row.loanId == loanId; });
+    for (const LoanRow& row : read.rows)
+        insert(row);
+    return true;
+}
+
+bool KeptLoans::putBook(qint64 bookId, const LoanRows& read)
+{
+    if (!m_loans.plain || !read.plain)
+        return false;
+    std::erase_if(m_loans.rows, [bookId](const LoanRow& row) { return row.bookId == bookId; });
+    for (const LoanRow& row : read.rows)
+        insert(row);
+    return true;
+}
+
+void KeptLoans::insert(const LoanRow& row)
+{
     std::vector<LoanRow>& rows = m_loans.rows;
-    const auto old =
-        std::find_if(rows.begin(), rows.end(), [loanId](const LoanRow& row) { return row.loanId == loanId; });
-    if (old != rows.end())
-        rows.erase(old);
-    if (read.rows.empty())
-        return true;
-    const LoanRow& row = read.rows.front();
     const auto place = std::lower_bound(rows.begin(), rows.end(), row, [](const LoanRow& a, const LoanRow& b) {
         return a.start != b.start ? a.start < b.start : a.loanId < b.loanId;
     });
     rows.insert(place, row);
-    return true;
 }
 
 std::optional<std::vector<int>> KeptLoans::select(const LoanFilter& filter) const

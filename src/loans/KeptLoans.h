@@ -18,6 +18,8 @@ public:
     // Replaces the loan loanId by what read holds: its row as it is now, or nothing when it is gone. False, and
     // nothing changed, when a row of another kind makes the order unsure: the caller reads everything again.
     bool put(qint64 loanId, const LoanRows& read);
+    // The same for every loan of the book: read holds its loans as they are now.
+    bool putBook(qint64 bookId, const LoanRows& read);
 
     // The positions of the rows that filter lets through, in order, exactly as the list statement would give
     // them; nullopt when only that statement can tell (values of other kinds, or a filter text that SQLite reads
@@ -25,5 +27,7 @@ public:
     std::optional<std::vector<int>> select(const LoanFilter& filter) const;
 
 private:
+    void insert(const LoanRow& row);
+
     LoanRows m_loans;
 };

@@ -203,6 +203,20 @@ void LoanController::invalidate()
         refresh();
 }
 
+void LoanController::bookChanged(qint64 bookId)
+{
+    if (m_stale) {
+        invalidate();
+        return;
+    }
+    const std::optional<LoanRows> read = m_loans.readBook(bookId);
+    if (!read || !m_kept.putBook(bookId, *read)) {
+        invalidate();
+        return;
+    }
+    applyFilters();
+}
+
 void LoanController::applyFilters()
 {
     if (m_stale) {

@@ -82,6 +82,8 @@ public:
     // Books or loans changed elsewhere: the loans are read again now when the "Pret" tab is shown, else when it
     // is next shown.
     void invalidate();
+    // The book was changed or deleted elsewhere: its loans are read again, the others kept.
+    void bookChanged(qint64 bookId);
     // Rebuilds the loan list and its count from the filters, on the loans read last.
     void applyFilters();
     LoanFilter filter() const;

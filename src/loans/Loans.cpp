@@ -25,7 +25,8 @@ const std::string listSelect = "SELECT p.pretref, p.pretdateA, p.pretdateB, l.ti
 const char* const openCondition = " WHERE p.pretdateB IS NULL";
 const char* const rangeCondition = " WHERE p.pretdateA >= :start AND p.pretdateA <= :end AND p.pretdateB IS NOT NULL";
 const char* const listOrder = " ORDER BY p.pretdateA, p.pretref";
-const char* const oneLoan = " WHERE p.pretref = :loan";
+const char* const oneLoan = " WHERE p.pretref = :value";
+const char* const loansOfBook = " WHERE p.pretidlivre = :value ORDER BY p.pretdateA, p.pretref";
 
 const char* const returnedLoans =
     "SELECT pretnom, pretdateA, pretdateB FROM pret WHERE pretidlivre = ? AND pretdateB IS NOT NULL ORDER BY pretref";
@@ -155,23 +156,28 @@ std::optional<std::vector<LoanRow>> Loans::list(const LoanFilter& filter) const
 
 std::optional<LoanRows> Loans::readAll() const
 {
-    return read(std::nullopt);
+    return read();
 }
 
 std::optional<LoanRows> Loans::readLoan(qint64 loanId) const
 {
-    return read(loanId);
+    return read(oneLoan, loanId);
 }
 
-std::optional<LoanRows> Loans::read(std::optional<qint64> loanId) const
+std::optional<LoanRows> Loans::readBook(qint64 bookId) const
+{
+    return read(loansOfBook, bookId);
+}
+
+std::optional<LoanRows> Loans::read(const char* condition, qint64 value) const
 {
     LoanRows loans;
     if (m_base.version() < 2)
         return loans;
     try {
-        SQLite::Statement query(connection(m_base), listSelect + (loanId ? oneLoan : listOrder));
-        if (loanId)
-            query.bind(":loan", static_cast<int64_t>(*loanId));
+        SQLite::Statement query(connection(m_base), listSelect + (condition ? condition : listOrder));
+        if (condition)
+            query.bind(":value", static_cast<int64_t>(value));
         readRows(query, loans);
     } catch (const SQLite::Exception&) {
         return std::nullopt;

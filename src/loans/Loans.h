@@ -35,6 +35,8 @@ public:
     // The loan as the list shows it, or no row when there is no such loan or its book is gone; nullopt when the
     // statement fails.
     std::optional<LoanRows> readLoan(qint64 loanId) const;
+    // The loans of the book as the list shows them, in its order; none when the book is gone.
+    std::optional<LoanRows> readBook(qint64 bookId) const;
 
     // Records the loan of the book to borrower (stored as typed) from day. Below version 2 it offers the
     // upgrade instead (and records nothing); a day inside a returned loan of the book is refused, naming the
@@ -50,8 +52,8 @@ public:
     qint64 changedLoan() const { return m_changedLoan; }
 
 private:
-    // One loan, or every loan in the list's order.
-    std::optional<LoanRows> read(std::optional<qint64> loanId) const;
+    // Every loan in the list's order, or those that condition (one bound value) lets through.
+    std::optional<LoanRows> read(const char* condition = nullptr, qint64 value = 0) const;
     void reportFailure(const QString& what, const QString& cause);
 
     CatalogueBase& m_base;

@@ -240,13 +240,16 @@ void App::deleteSelectedBook()
                                                       {Kind::Publisher, links.publisherId}});
     m_browser->showBook(0);
     m_browser->clearSecondaryLists();
-    afterWrite(listsRead);
+    afterWrite(listsRead, id);
 }
 
-void App::afterWrite(bool listsRead)
+void App::afterWrite(bool listsRead, qint64 bookId)
 {
     // The deleted or changed book's loans and title show in the loan list too.
-    refreshLoans();
+    if (bookId && m_loanController)
+        m_loanController->bookChanged(bookId);
+    else
+        refreshLoans();
     if (!listsRead)
         reportReadError();
 }

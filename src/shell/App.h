@@ -76,8 +76,9 @@ public:
     bool ended() const { return m_ended; }
 
 private:
-    // After a save or a deletion updated the lists: the loan list follows, a read error is told.
-    void afterWrite(bool listsRead);
+    // After a save or a deletion updated the lists: the loan list follows (only the loans of bookId when the
+    // write touched that one book), a read error is told.
+    void afterWrite(bool listsRead, qint64 bookId = 0);
     void reportReadError();
     void connectMainWindow();
 

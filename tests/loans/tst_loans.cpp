@@ -541,35 +541,44 @@ void TestLoans::keptListTakesOneLoan_data()
 {
     QTest::addColumn<std::string>("change");
     QTest::addColumn<qint64>("loanId");
+    QTest::addColumn<qint64>("bookId"); // instead of the loan: every loan of that book read again
 
     const auto lend = [](qint64 day) {
         return "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES (20, 3, 'Luc', " + value(day) + ")";
     };
-    QTest::newRow("lent on a day of other loans: after them") << lend(16130) << 20LL;
-    QTest::newRow("lent before every loan") << lend(16000) << 20LL;
-    QTest::newRow("lent after every loan") << lend(16300) << 20LL;
+    QTest::newRow("lent on a day of other loans: after them") << lend(16130) << 20LL << 0LL;
+    QTest::newRow("lent before every loan") << lend(16000) << 20LL << 0LL;
+    QTest::newRow("lent after every loan") << lend(16300) << 20LL << 0LL;
     QTest::newRow("lent on the book of no title")
         << std::string("INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES (20, 5, NULL, " +
                        value(16131) + ")")
-        << 20LL;
-    QTest::newRow("returned") << "UPDATE pret SET pretdateB = " + value(16160) + " WHERE pretref = 4" << 4LL;
-    QTest::newRow("deleted") << std::string("DELETE FROM pret WHERE pretref = 5") << 5LL;
-    QTest::newRow("its book deleted") << std::string("DELETE FROM livres WHERE id = 1") << 1LL;
-    QTest::newRow("no such loan") << std::string("SELECT 1") << 77LL;
+        << 20LL << 0LL;
+    QTest::newRow("returned") << "UPDATE pret SET pretdateB = " + value(16160) + " WHERE pretref = 4" << 4LL << 0LL;
+    QTest::newRow("deleted") << std::string("DELETE FROM pret WHERE pretref = 5") << 5LL << 0LL;
+    QTest::newRow("its book deleted") << std::string("DELETE FROM livres WHERE id = 3") << 3LL << 0LL;
+    QTest::newRow("no such loan") << std::string("SELECT 1") << 77LL << 0LL;
+    // Book 2 holds loans 1 and 2 there.
+    QTest::newRow("book renamed: its loans follow")
+        << "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES (20, 2, 'Luc', " + value(16170) +
+               "); UPDATE livres SET titre = 'Zazie' WHERE id = 2"
+        << 0LL << 2LL;
+    QTest::newRow("book deleted: its loans go") << std::string("DELETE FROM livres WHERE id = 2") << 0LL << 2LL;
 }
 
 void TestLoans::keptListTakesOneLoan()
 {
     QFETCH(std::string, change);
     QFETCH(qint64, loanId);
+    QFETCH(qint64, bookId);
 
     Fixture f(likeFixture());
+    TestCatalogue::run(f.path, {"UPDATE pret SET pretidlivre = 2 WHERE pretref = 1"});
     KeptLoans kept;
     kept.assign(f.loans.readAll().value());
     TestCatalogue::run(f.path, {change});
-    const std::optional<LoanRows> read = f.loans.readLoan(loanId);
+    const std::optional<LoanRows> read = bookId ? f.loans.readBook(bookId) : f.loans.readLoan(loanId);
     QVERIFY(read);
-    QVERIFY(kept.put(loanId, *read));
+    QVERIFY(bookId ? kept.putBook(bookId, *read) : kept.put(loanId, *read));
     const std::vector<LoanRow> expected = f.loans.readAll().value().rows;
     QCOMPARE(ids(kept.rows()), ids(expected));
     QVERIFY(kept.rows() == expected);
