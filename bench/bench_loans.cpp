@@ -5,7 +5,8 @@
 // n / 10 loans, half of them open), made in <folder> (default ./bench-data) when missing. Each figure is the median
 // of the runs of one user action, from the signal to the end of the events it posted and a paint of the current
 // tab: a keystroke in the title or the borrower filter, a change of option, and a loan confirmed, its return
-// confirmed and its deletion confirmed (each including the loan list refresh and show book that follow it).
+// confirmed and its deletion confirmed (each including the loan list refresh and show book that follow it), and the
+// Pret tab shown after a change of books. Each action is timed right after its floor, run by run.
 
 #include "SyntheticCatalogue.h"
 #include "dialogs/Dialogs.h"
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -144,89 +146,108 @@ int main(int argc, char* argv[])
     MainWindow& main = app.mainWindow();
     LoanWindow& loanWindow = app.loanWindow();
     Timer timer(main);
+    main.tabs->setCurrentIndex(MainWindow::Loans);
     const int loans = main.loanModel->rowCount();
     std::printf("%d books, %d loans%s; median ms of %d runs\n", books, loans, covers ? ", covers on a fifth" : "",
                 runs);
 
+    // Each row: the floor (the statement or the write that the action cannot do without, or that it ran before
+    // the loans were kept in memory) and the action itself, timed one after the other in every run.
+    Loans logic(app.base(), dialogs, clock);
+    struct Row {
+        std::vector<Times> floor;
+        std::vector<Times> app;
+    };
+    const auto listFloor = [&](const LoanFilter& filter) { return timer.time([&] { logic.list(filter); }); };
+    const auto writeFloor = [&] {
+        return timer.time([&] { app.base().exec("UPDATE pret SET pretnom = pretnom WHERE pretref = 1"); });
+    };
+
     // Keystrokes: one more letter typed, then the field emptied again (untimed).
-    main.tabs->setCurrentIndex(MainWindow::Loans);
-    const auto keystrokes = [&](QLineEdit* field, const QStringList& texts) {
-        std::vector<Times> times;
+    const auto keystrokes = [&](QLineEdit* field, const QStringList& texts, QString LoanFilter::*text) {
+        Row row;
         for (int run = 0; run < runs; ++run) {
-            for (const QString& text : texts)
-                times.push_back(timer.time([&] { field->setText(text); }));
+            for (const QString& typed : texts) {
+                LoanFilter filter;
+                filter.*text = typed;
+                row.floor.push_back(listFloor(filter));
+                row.app.push_back(timer.time([&] { field->setText(typed); }));
+            }
             field->clear();
         }
-        return median(times);
+        return row;
     };
-    const Times titleKey = keystrokes(main.titleFilterField, {QStringLiteral("e"), QStringLiteral("es")});
-    const Times borrowerKey = keystrokes(main.borrowerFilterField, {QStringLiteral("a"), QStringLiteral("an")});
+    const Row titleKey =
+        keystrokes(main.titleFilterField, {QStringLiteral("e"), QStringLiteral("es")}, &LoanFilter::title);
+    const Row borrowerKey =
+        keystrokes(main.borrowerFilterField, {QStringLiteral("a"), QStringLiteral("an")}, &LoanFilter::borrower);
 
-    std::vector<Times> optionTimes;
+    Row option;
     for (int run = 0; run < runs; ++run) {
-        for (QRadioButton* option : {main.openLoansOption, main.dateRangeOption, main.allLoansOption})
-            optionTimes.push_back(timer.time([&] { option->click(); }));
+        using Option = LoanFilter::Option;
+        for (const auto& [button, chosen] :
+             {std::pair{main.openLoansOption, Option::Open}, std::pair{main.dateRangeOption, Option::DateRange},
+              std::pair{main.allLoansOption, Option::All}}) {
+            LoanFilter filter;
+            filter.option = chosen;
+            filter.start = filter.end = clock.today();
+            option.floor.push_back(listFloor(filter));
+            option.app.push_back(timer.time([&] { button->click(); }));
+        }
     }
 
     // Lend a book without an open loan, return it, delete that loan.
-    std::vector<Times> lendTimes, returnTimes, deleteTimes;
+    Row lend, giveBack, remove;
     for (int run = 0; run < runs; ++run) {
         main.tabs->setCurrentIndex(MainWindow::Books);
-        int row = run * 7;
-        for (;; ++row) {
-            main.bookList->selectionModel()->setCurrentIndex(main.bookList->model()->index(row, 0),
+        int bookRow = run * 7;
+        for (;; ++bookRow) {
+            main.bookList->selectionModel()->setCurrentIndex(main.bookList->model()->index(bookRow, 0),
                                                              QItemSelectionModel::ClearAndSelect);
             if (!main.loanBanner->isVisibleTo(main.booksPage))
                 break;
         }
         main.lendButton->click();
         loanWindow.borrowerField->setText(QStringLiteral("Banc d'essai"));
-        lendTimes.push_back(timer.time([&] { loanWindow.confirmButton->click(); }));
+        lend.floor.push_back(writeFloor());
+        lend.app.push_back(timer.time([&] { loanWindow.confirmButton->click(); }));
         main.lendButton->click();
-        returnTimes.push_back(timer.time([&] { loanWindow.confirmButton->click(); }));
+        giveBack.floor.push_back(writeFloor());
+        giveBack.app.push_back(timer.time([&] { loanWindow.confirmButton->click(); }));
 
         main.tabs->setCurrentIndex(MainWindow::Loans);
-        const auto& rows = main.loanModel->rows();
-        const auto newest = std::max_element(rows.begin(), rows.end(),
-                                             [](const LoanRow& a, const LoanRow& b) { return a.loanId < b.loanId; });
-        main.loanList->selectionModel()->select(main.loanModel->index(static_cast<int>(newest - rows.begin()), 0),
+        int newest = 0;
+        for (int shown = 1; shown < main.loanModel->rowCount(); ++shown) {
+            if (main.loanModel->loanIdAt(shown) > main.loanModel->loanIdAt(newest))
+                newest = shown;
+        }
+        main.loanList->selectionModel()->select(main.loanModel->index(newest, 0),
                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        deleteTimes.push_back(timer.time([&] { main.deleteLoanButton->click(); }));
+        remove.floor.push_back(writeFloor());
+        remove.app.push_back(timer.time([&] { main.deleteLoanButton->click(); }));
     }
 
-    // Floors: the list statement alone, and one write of a loan row (the disk's own sync included).
-    Loans logic(app.base(), dialogs, clock);
-    const auto statement = [&](const LoanFilter& filter) {
-        std::vector<Times> times;
-        for (int run = 0; run < runs; ++run)
-            times.push_back(timer.time([&] { logic.list(filter); }));
-        return median(times);
-    };
-    LoanFilter titleFilter;
-    titleFilter.title = QStringLiteral("es");
-    LoanFilter openFilter;
-    openFilter.option = LoanFilter::Option::Open;
-    std::vector<Times> writeTimes;
-    for (int run = 0; run < runs; ++run)
-        writeTimes.push_back(
-            timer.time([&] { app.base().exec("UPDATE pret SET pretnom = pretnom WHERE pretref = 1"); }));
+    // Books changed on another tab (a save or a deletion): the loans are read again when the Pret tab is shown.
+    Row tabShown;
+    for (int run = 0; run < runs; ++run) {
+        main.tabs->setCurrentIndex(MainWindow::Books);
+        app.refreshLoans();
+        tabShown.floor.push_back(timer.time([&] { logic.readAll(); }));
+        tabShown.app.push_back(timer.time([&] { main.tabs->setCurrentIndex(MainWindow::Loans); }));
+    }
 
-    std::printf("%-40s%10s%10s   goal (wall)\n", "", "wall", "cpu");
-    const auto floorLine = [](const char* what, Times ms) {
-        std::printf("%-40s%10.2f%10.2f\n", what, ms.wall, ms.cpu);
+    std::printf("%-44s%18s%18s   goal\n", "", "floor wall / cpu", "app wall / cpu");
+    const auto line = [](const char* what, const Row& row, const char* goal) {
+        const Times floor = median(row.floor);
+        const Times ms = median(row.app);
+        std::printf("%-44s%9.2f%9.2f%9.2f%9.2f   %s\n", what, floor.wall, floor.cpu, ms.wall, ms.cpu, goal);
     };
-    floorLine("  floor: list statement, all loans", statement({}));
-    floorLine("  floor: list statement, title \"es\"", statement(titleFilter));
-    floorLine("  floor: list statement, open loans", statement(openFilter));
-    floorLine("  floor: one write of one loan row", median(writeTimes));
-    const auto line = [](const char* what, Times ms, int goal) {
-        std::printf("%-40s%10.2f%10.2f   %d\n", what, ms.wall, ms.cpu, goal);
-    };
-    line("title filter keystroke", titleKey, 15);
-    line("borrower filter keystroke", borrowerKey, 15);
-    line("change of option", median(optionTimes), 15);
-    line("lend confirmed (with refreshes)", median(lendTimes), 20);
-    line("return confirmed (with refreshes)", median(returnTimes), 20);
-    line("loan deleted (with refreshes)", median(deleteTimes), 20);
+    line("title filter keystroke (floor: statement)", titleKey, "< 15");
+    line("borrower filter keystroke (floor: statement)", borrowerKey, "< 15");
+    line("change of option (floor: statement)", option, "< 15");
+    line("lend confirmed (floor: one write)", lend, "< 20");
+    line("return confirmed (floor: one write)", giveBack, "< 20");
+    line("loan deleted (floor: one write)", remove, "< 20");
+    line("Pret shown after a book change (floor: read)", tabShown, "");
     return 0;
 }

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTabWidget>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +33,12 @@ LoanController::LoanController(LoanWindow& window, const LoanControls& controls,
       m_loans(base, dialogs, clock)
 {
     connectControls();
+}
+
+LoanController::~LoanController()
+{
+    // The list shows rows kept here: it lets go of them first.
+    m_controls.loanModel->clear();
 }
 
 void LoanController::connectControls()
@@ -50,7 +58,11 @@ void LoanController::connectControls()
     for (QCalendarWidget* calendar : {c.startCalendar, c.endCalendar})
         connect(calendar, &QCalendarWidget::selectionChanged, this, &LoanController::calendarsChanged);
     for (QLineEdit* field : {c.titleFilterField, c.borrowerFilterField})
-        connect(field, &QLineEdit::textChanged, this, &LoanController::refresh);
+        connect(field, &QLineEdit::textChanged, this, &LoanController::applyFilters);
+    connect(c.tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_stale && loansShown())
+            refresh();
+    });
     connect(c.deleteLoanButton, &QPushButton::clicked, this, &LoanController::deleteSelectedLoan);
     connect(c.loanList, &QAbstractItemView::doubleClicked, this, &LoanController::openLoanBook);
 }
@@ -109,27 +121,30 @@ void LoanController::confirm()
         return;
     const QDate day = m_window.calendar->selectedDate();
     const qint64 bookId = m_shown.bookId;
+    const int version = m_base.version();
+    Loans::Outcome outcome = Loans::Outcome::NotRecorded;
     if (m_returnMode) {
-        if (m_loans.returnBook(bookId, day) == Loans::Outcome::Failed)
-            return;
+        outcome = m_loans.returnBook(bookId, day);
     } else {
         const QString borrower = m_window.borrowerField->text();
         if (borrower.isEmpty()) {
+            // Nothing was written: the list stays as it is.
             m_dialogs.information(u"OVIDAL TESK"_s, u"Vous n'avez pas choisit à qui vous avez prêté ce livre."_s);
-            refresh();
             return;
         }
-        const int version = m_base.version();
-        const Loans::Outcome outcome = m_loans.lend(bookId, borrower, day);
+        outcome = m_loans.lend(bookId, borrower, day);
         if (m_base.version() != version)
             m_controls.versionLine->setText(m_base.versionLine());
-        if (outcome == Loans::Outcome::Failed)
-            return;
     }
+    if (outcome == Loans::Outcome::Failed)
+        return;
     close();
     if (showBook)
         showBook(bookId);
-    refresh();
+    if (outcome == Loans::Outcome::Recorded)
+        loanChanged(m_loans.changedLoan());
+    else if (m_base.version() != version)
+        invalidate();
 }
 
 void LoanController::cancel()
@@ -163,14 +178,81 @@ LoanFilter LoanController::filter() const
     return filter;
 }
 
+bool LoanController::loansShown() const
+{
+    return m_controls.tabs->currentWidget() == m_controls.loansPage;
+}
+
 void LoanController::refresh()
 {
-    // A list that cannot be read shows empty with a count of 0, as the other lists of the main window do.
-    std::optional<std::vector<LoanRow>> rows = m_loans.list(filter());
-    if (!rows)
-        rows.emplace();
-    const size_t count = rows->size();
-    m_controls.loanModel->setRows(std::move(*rows));
+    std::optional<LoanRows> loans = m_loans.readAll();
+    // A list that cannot be read shows empty with a count of 0, as the other lists of the main window do, and is
+    // read again at the next change.
+    m_stale = !loans;
+    m_kept.assign(loans ? std::move(*loans) : LoanRows{});
+    if (m_stale)
+        showRows(m_kept.rows(), {});
+    else
+        applyFilters();
+}
+
+void LoanController::invalidate()
+{
+    m_stale = true;
+    if (loansShown())
+        refresh();
+}
+
+void LoanController::bookChanged(qint64 bookId)
+{
+    if (m_stale) {
+        invalidate();
+        return;
+    }
+    const std::optional<LoanRows> read = m_loans.readBook(bookId);
+    if (!read || !m_kept.putBook(bookId, *read)) {
+        invalidate();
+        return;
+    }
+    applyFilters();
+}
+
+void LoanController::applyFilters()
+{
+    if (m_stale) {
+        refresh();
+        return;
+    }
+    const LoanFilter current = filter();
+    if (std::optional<std::vector<int>> shown = m_kept.select(current)) {
+        showRows(m_kept.rows(), std::move(*shown));
+        return;
+    }
+    // Values or a filter text that only SQLite compares its own way: the list statement answers.
+    m_queried = m_loans.list(current).value_or(std::vector<LoanRow>{});
+    std::vector<int> all(m_queried.size());
+    std::iota(all.begin(), all.end(), 0);
+    showRows(m_queried, std::move(all));
+}
+
+void LoanController::loanChanged(qint64 loanId)
+{
+    if (m_stale) {
+        invalidate();
+        return;
+    }
+    const std::optional<LoanRows> read = m_loans.readLoan(loanId);
+    if (!read || !m_kept.put(loanId, *read)) {
+        refresh();
+        return;
+    }
+    applyFilters();
+}
+
+void LoanController::showRows(const std::vector<LoanRow>& source, std::vector<int> shown)
+{
+    const size_t count = shown.size();
+    m_controls.loanModel->setRows(source, std::move(shown));
     m_controls.loanCountLabel->setText(u"NB de livre(s) preté(s): "_s + QString::number(count));
 }
 
@@ -186,7 +268,7 @@ void LoanController::optionChosen()
         c.startCalendar->setSelectedDate(m_clock.today());
         c.endCalendar->setSelectedDate(m_clock.today());
     }
-    refresh();
+    applyFilters();
 }
 
 void LoanController::calendarsChanged()
@@ -196,7 +278,7 @@ void LoanController::calendarsChanged()
         const QSignalBlocker blocker(c.endCalendar);
         c.endCalendar->setSelectedDate(c.startCalendar->selectedDate());
     }
-    refresh();
+    applyFilters();
 }
 
 qint64 LoanController::selectedLoanId() const
@@ -209,7 +291,7 @@ void LoanController::deleteSelectedLoan()
 {
     if (m_loans.deleteLoan(selectedLoanId()) != Loans::Outcome::Recorded)
         return;
-    refresh();
+    loanChanged(m_loans.changedLoan());
     // The shown book may have lost its open loan: its banner and the lend button follow.
     if (const ShownLoan shown = shownBook ? shownBook() : ShownLoan{}; shown.bookId && showBook)
         showBook(shown.bookId);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loans/KeptLoans.h"
 #include "loans/LoanFilter.h"
 #include "loans/Loans.h"
 
@@ -20,11 +21,14 @@ class QLineEdit;
 class QModelIndex;
 class QPushButton;
 class QRadioButton;
+class QTabWidget;
 class QWidget;
 
 // The controls of the main window that the loan operations read and set.
 struct LoanControls {
     QWidget* mainWindow = nullptr;
+    QTabWidget* tabs = nullptr;
+    QWidget* loansPage = nullptr;
     QLabel* versionLine = nullptr;
     QLabel* bookTitleLabel = nullptr;
     QPushButton* lendButton = nullptr;
@@ -59,6 +63,7 @@ class LoanController : public QObject
 public:
     LoanController(LoanWindow& window, const LoanControls& controls, CatalogueBase& base, Dialogs& dialogs,
                    const Clock& clock);
+    ~LoanController() override;
 
     // The shell's side: the shown book, show book, and selecting a book on the "Livres" tab (shown, tab made
     // current).
@@ -72,8 +77,15 @@ public:
     void cancel();
     bool isOpen() const { return m_open; }
 
-    // Rebuilds the loan list and its count from the filters.
+    // Reads every loan again, then rebuilds the loan list and its count from the filters.
     void refresh();
+    // Books or loans changed elsewhere: the loans are read again now when the "Pret" tab is shown, else when it
+    // is next shown.
+    void invalidate();
+    // The book was changed or deleted elsewhere: its loans are read again, the others kept.
+    void bookChanged(qint64 bookId);
+    // Rebuilds the loan list and its count from the filters, on the loans read last.
+    void applyFilters();
     LoanFilter filter() const;
     void optionChosen();
     void calendarsChanged();
@@ -83,6 +95,10 @@ public:
 
 private:
     void connectControls();
+    bool loansShown() const;
+    // After the program wrote the loan: the kept list takes it in place.
+    void loanChanged(qint64 loanId);
+    void showRows(const std::vector<LoanRow>& source, std::vector<int> shown);
     void close();
     void keepReturnAfterLoan();
     qint64 selectedLoanId() const;
@@ -93,6 +109,11 @@ private:
     Dialogs& m_dialogs;
     const Clock& m_clock;
     Loans m_loans;
+    KeptLoans m_kept;
+    // The kept loans may differ from the base: read again before they are shown.
+    bool m_stale = true;
+    // Rows that the list statement gave for a filter that only it can apply.
+    std::vector<LoanRow> m_queried;
 
     bool m_open = false;
     ShownLoan m_shown; // the shown book when the window opened

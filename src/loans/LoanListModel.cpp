@@ -4,7 +4,7 @@
 
 int LoanListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
 }
 
 int LoanListModel::columnCount(const QModelIndex& parent) const
@@ -14,9 +14,9 @@ int LoanListModel::columnCount(const QModelIndex& parent) const
 
 QVariant LoanListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
+    if (!index.isValid() || !holds(index.row()))
         return {};
-    const LoanRow& row = m_rows[static_cast<size_t>(index.row())];
+    const LoanRow& row = this->row(index.row());
     if (role == Qt::UserRole)
         return row.loanId;
     if (role != Qt::DisplayRole)
@@ -53,19 +53,29 @@ QVariant LoanListModel::headerData(int section, Qt::Orientation orientation, int
     }
 }
 
-void LoanListModel::setRows(std::vector<LoanRow> rows)
+void LoanListModel::setRows(const std::vector<LoanRow>& source, std::vector<int> shown)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_source = &source;
+    m_shown = std::move(shown);
     endResetModel();
 }
 
 void LoanListModel::clear()
 {
-    setRows({});
+    beginResetModel();
+    m_source = nullptr;
+    m_shown.clear();
+    endResetModel();
+}
+
+bool LoanListModel::holds(int row) const
+{
+    // The position is checked too: a view may ask between a change of the source and the setRows() that follows.
+    return row >= 0 && row < rowCount() && static_cast<size_t>(m_shown[static_cast<size_t>(row)]) < m_source->size();
 }
 
 qint64 LoanListModel::loanIdAt(int row) const
 {
-    return row >= 0 && row < rowCount() ? m_rows[static_cast<size_t>(row)].loanId : 0;
+    return holds(row) ? this->row(row).loanId : 0;
 }

@@ -20,11 +20,13 @@ namespace {
 const QString infoCaption = u"OVIDAL:Info"_s;
 
 // The loan list: pret is read first and each loan finds its book by its primary key.
-const std::string listSelect = "SELECT p.pretref, p.pretdateA, p.pretdateB, l.titre, p.pretnom "
+const std::string listSelect = "SELECT p.pretref, p.pretdateA, p.pretdateB, l.titre, p.pretnom, p.pretidlivre "
                                "FROM pret p CROSS JOIN livres l ON l.id = p.pretidlivre";
 const char* const openCondition = " WHERE p.pretdateB IS NULL";
 const char* const rangeCondition = " WHERE p.pretdateA >= :start AND p.pretdateA <= :end AND p.pretdateB IS NOT NULL";
 const char* const listOrder = " ORDER BY p.pretdateA, p.pretref";
+const char* const oneLoan = " WHERE p.pretref = :value";
+const char* const loansOfBook = " WHERE p.pretidlivre = :value ORDER BY p.pretdateA, p.pretref";
 
 const char* const returnedLoans =
     "SELECT pretnom, pretdateA, pretdateB FROM pret WHERE pretidlivre = ? AND pretdateB IS NOT NULL ORDER BY pretref";
@@ -70,6 +72,40 @@ QString cause(const SQLite::Exception& error)
     }
 }
 
+bool isText(const SQLite::Column& column)
+{
+    if (column.isNull())
+        return true;
+    if (!column.isText())
+        return false;
+    const char* text = column.getText();
+    return std::char_traits<char>::find(text, static_cast<size_t>(column.getBytes()), '\0') == nullptr;
+}
+
+// Appends the rows of a list statement, noting whether every value has the kind this program stores. The kinds
+// are looked at before the values are read: reading converts them.
+void readRows(SQLite::Statement& query, LoanRows& into)
+{
+    while (query.executeStep()) {
+        if (into.plain) {
+            const SQLite::Column end = query.getColumn(2);
+            into.plain = query.getColumn(1).isInteger() && (end.isNull() || end.isInteger()) &&
+                         isText(query.getColumn(3)) && isText(query.getColumn(4));
+        }
+        LoanRow row;
+        row.loanId = sql::integer(query, 0);
+        row.bookId = sql::integer(query, 5);
+        row.start = sql::integer(query, 1);
+        if (!query.getColumn(2).isNull())
+            row.end = sql::integer(query, 2);
+        row.titleNull = query.getColumn(3).isNull();
+        row.borrowerNull = query.getColumn(4).isNull();
+        row.title = sql::text(query, 3);
+        row.borrower = sql::text(query, 4);
+        into.rows.push_back(std::move(row));
+    }
+}
+
 } // namespace
 
 Loans::Loans(CatalogueBase& base, Dialogs& dialogs, const Clock& clock)
@@ -109,20 +145,44 @@ std::optional<std::vector<LoanRow>> Loans::list(const LoanFilter& filter) const
             query.bind(":title", sql::utf8(u'%' + filter.title + u'%'));
         if (!filter.borrower.isEmpty())
             query.bind(":borrower", sql::utf8(u'%' + filter.borrower + u'%'));
-        while (query.executeStep()) {
-            LoanRow row;
-            row.loanId = sql::integer(query, 0);
-            row.start = sql::integer(query, 1);
-            if (!query.getColumn(2).isNull())
-                row.end = sql::integer(query, 2);
-            row.title = sql::text(query, 3);
-            row.borrower = sql::text(query, 4);
-            rows.push_back(std::move(row));
-        }
+        LoanRows read;
+        readRows(query, read);
+        rows = std::move(read.rows);
     } catch (const SQLite::Exception&) {
         return std::nullopt;
     }
     return rows;
+}
+
+std::optional<LoanRows> Loans::readAll() const
+{
+    return read();
+}
+
+std::optional<LoanRows> Loans::readLoan(qint64 loanId) const
+{
+    return read(oneLoan, loanId);
+}
+
+std::optional<LoanRows> Loans::readBook(qint64 bookId) const
+{
+    return read(loansOfBook, bookId);
+}
+
+std::optional<LoanRows> Loans::read(const char* condition, qint64 value) const
+{
+    LoanRows loans;
+    if (m_base.version() < 2)
+        return loans;
+    try {
+        SQLite::Statement query(connection(m_base), listSelect + (condition ? condition : listOrder));
+        if (condition)
+            query.bind(":value", static_cast<int64_t>(value));
+        readRows(query, loans);
+    } catch (const SQLite::Exception&) {
+        return std::nullopt;
+    }
+    return loans;
 }
 
 Loans::Outcome Loans::lend(qint64 bookId, const QString& borrower, const QDate& day)
@@ -163,6 +223,7 @@ Loans::Outcome Loans::lend(qint64 bookId, const QString& borrower, const QDate& 
         insert.bind(3, static_cast<int64_t>(date));
         insert.bind(4, static_cast<int64_t>(Dates::dateTimeValue(m_clock.now())));
         insert.exec();
+        m_changedLoan = db.getLastInsertRowid();
     } catch (const SQLite::Exception& failure) {
         reportFailure(u"Le prêt n'a pas été enregistré"_s, cause(failure));
         return Outcome::Failed;
@@ -180,6 +241,7 @@ Loans::Outcome Loans::returnBook(qint64 bookId, const QDate& day)
         update.bind(1, static_cast<int64_t>(Dates::dateValue(day)));
         update.bind(2, static_cast<int64_t>(loanId));
         update.exec();
+        m_changedLoan = loanId;
     } catch (const SQLite::Exception& failure) {
         reportFailure(u"Le retour n'a pas été enregistré"_s, cause(failure));
         return Outcome::Failed;
@@ -198,6 +260,7 @@ Loans::Outcome Loans::deleteLoan(qint64 loanId)
         SQLite::Statement statement(connection(m_base), deleteLoanStatement);
         statement.bind(1, static_cast<int64_t>(loanId));
         statement.exec();
+        m_changedLoan = loanId;
     } catch (const SQLite::Exception& failure) {
         reportFailure(u"Le prêt n'a pas été supprimé"_s, cause(failure));
         return Outcome::Failed;

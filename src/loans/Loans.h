@@ -2,6 +2,7 @@
 
 #include "loans/LoanFilter.h"
 #include "loans/LoanListModel.h"
+#include "loans/LoanRows.h"
 
 #include <QDate>
 #include <QString>
@@ -29,6 +30,13 @@ public:
     // The loans that filter lets through, oldest first. Empty on a base below version 2; nullopt when the
     // statement fails.
     std::optional<std::vector<LoanRow>> list(const LoanFilter& filter) const;
+    // Every loan of the list, unfiltered, in the same order; nullopt when the statement fails.
+    std::optional<LoanRows> readAll() const;
+    // The loan as the list shows it, or no row when there is no such loan or its book is gone; nullopt when the
+    // statement fails.
+    std::optional<LoanRows> readLoan(qint64 loanId) const;
+    // The loans of the book as the list shows them, in its order; none when the book is gone.
+    std::optional<LoanRows> readBook(qint64 bookId) const;
 
     // Records the loan of the book to borrower (stored as typed) from day. Below version 2 it offers the
     // upgrade instead (and records nothing); a day inside a returned loan of the book is refused, naming the
@@ -40,11 +48,16 @@ public:
     Outcome deleteLoan(qint64 loanId);
     // The book of the loan, 0 when there is no such loan.
     qint64 bookOfLoan(qint64 loanId) const;
+    // The loan that the last Recorded lend, return or deletion wrote.
+    qint64 changedLoan() const { return m_changedLoan; }
 
 private:
+    // Every loan in the list's order, or those that condition (one bound value) lets through.
+    std::optional<LoanRows> read(const char* condition = nullptr, qint64 value = 0) const;
     void reportFailure(const QString& what, const QString& cause);
 
     CatalogueBase& m_base;
     Dialogs& m_dialogs;
     const Clock& m_clock;
+    qint64 m_changedLoan = 0;
 };

@@ -29,6 +29,8 @@ constexpr int baseEntryPathRole = Qt::UserRole;
 LoanControls loanControls(MainWindow& w)
 {
     return {.mainWindow = &w,
+            .tabs = w.tabs,
+            .loansPage = w.loansPage,
             .versionLine = w.versionLine,
             .bookTitleLabel = w.bookTitleLabel,
             .lendButton = w.lendButton,
@@ -166,7 +168,7 @@ void App::refreshClassification()
 void App::refreshLoans()
 {
     if (m_loanController)
-        m_loanController->refresh();
+        m_loanController->invalidate();
 }
 
 void App::connectMainWindow()
@@ -238,13 +240,16 @@ void App::deleteSelectedBook()
                                                       {Kind::Publisher, links.publisherId}});
     m_browser->showBook(0);
     m_browser->clearSecondaryLists();
-    afterWrite(listsRead);
+    afterWrite(listsRead, id);
 }
 
-void App::afterWrite(bool listsRead)
+void App::afterWrite(bool listsRead, qint64 bookId)
 {
     // The deleted or changed book's loans and title show in the loan list too.
-    refreshLoans();
+    if (bookId && m_loanController)
+        m_loanController->bookChanged(bookId);
+    else
+        refreshLoans();
     if (!listsRead)
         reportReadError();
 }

@@ -59,6 +59,7 @@ public:
     void showBasesList(const QList<BaseEntry>& entries);
     // Every list and count of the main window and the entry window's choice lists.
     void refreshAllLists();
+    // After books or loans changed: the loan list is read again now on the "Pret" tab, else when it is shown.
     void refreshLoans();
     // After a change of categories, sub-categories or storage places.
     void refreshClassification();
@@ -75,8 +76,9 @@ public:
     bool ended() const { return m_ended; }
 
 private:
-    // After a save or a deletion updated the lists: the loan list follows, a read error is told.
-    void afterWrite(bool listsRead);
+    // After a save or a deletion updated the lists: the loan list follows (only the loans of bookId when the
+    // write touched that one book), a read error is told.
+    void afterWrite(bool listsRead, qint64 bookId = 0);
     void reportReadError();
     void connectMainWindow();
 

@@ -1,3 +1,4 @@
+#include "loans/KeptLoans.h"
 #include "loans/LoanListModel.h"
 #include "loans/Loans.h"
 #include "store/CatalogueBase.h"
@@ -8,6 +9,7 @@
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +64,39 @@ std::initializer_list<std::string> returnedFixture()
     return statements;
 }
 
+// A loan whose borrower is an SQL literal (NULL possible), open when end is 0.
+std::string likeLoan(int ref, int book, const std::string& borrower, qint64 start, qint64 end)
+{
+    return "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA, pretdateB) VALUES (" + std::to_string(ref) +
+           ", " + std::to_string(book) + ", " + borrower + ", " + value(start) + ", " +
+           (end ? value(end) : std::string("NULL")) + ")";
+}
+
+// Titles and borrowers that LIKE treats in its own ways: case of ASCII and other letters, "%" and "_" stored in
+// them, apostrophes, characters outside the basic plane, empty and NULL values, loans on the same day.
+std::initializer_list<std::string> likeFixture()
+{
+    static const std::initializer_list<std::string> statements = {
+        "INSERT INTO livres (id, titre) VALUES (1, 'L''ÉCUME des jours'), (2, 'Œdipe roi'), (3, '100% pur'), "
+        "(4, 'a_b c'), (5, NULL), (6, ''), (7, 'émile'), (8, '😀 sourire'), (9, 'Straße'), (10, 'ABC'), "
+        "(11, 'aXbc'), (12, 'Ça')",
+        likeLoan(1, 1, "'O''Brien'", 16130, 16140),
+        likeLoan(2, 2, "NULL", 16130, 0),
+        likeLoan(3, 3, "''", 16125, 16126),
+        likeLoan(4, 4, "'Zoé'", 16140, 0),
+        likeLoan(5, 5, "'ZOÉ'", 16135, 16150),
+        likeLoan(6, 6, "'50%'", 16140, 16140),
+        likeLoan(7, 7, "'a_b'", 16100, 16101),
+        likeLoan(8, 8, "'jean'", 16150, 0),
+        likeLoan(9, 9, "'JEAN-😀'", 16120, 16130),
+        likeLoan(10, 10, "'Émile'", 16160, 16170),
+        likeLoan(11, 11, "'x'", 16131, 0),
+        likeLoan(12, 12, "'ça'", 16130, 0),
+        likeLoan(13, 99, "'fantôme'", 16130, 0),
+    };
+    return statements;
+}
+
 struct Fixture {
     TestCatalogue catalogue;
     ScriptedDialogs dialogs;
@@ -93,6 +128,9 @@ class TestLoans : public QObject
 {
     Q_OBJECT
 
+    // Read only by the filter table: made once.
+    std::unique_ptr<Fixture> m_likeBase;
+
 private Q_SLOTS:
     void list_data();
     void list();
@@ -107,6 +145,12 @@ private Q_SLOTS:
     void returnBook();
     void deleteLoan_data();
     void deleteLoan();
+    void keptListFiltersAsTheStatement_data();
+    void keptListFiltersAsTheStatement();
+    void keptListTakesOneLoan_data();
+    void keptListTakesOneLoan();
+    void otherKindsOfValuesAreLeftToTheStatement_data();
+    void otherKindsOfValuesAreLeftToTheStatement();
     void failedWritesAreReported_data();
     void failedWritesAreReported();
 };
@@ -165,7 +209,8 @@ void TestLoans::listColumns()
     Fixture f(listFixture());
     LoanListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.setRows(f.loans.list({}).value());
+    const std::vector<LoanRow> rows = f.loans.list({}).value();
+    model.setRows(rows, {0, 1, 2, 3, 4});
     QCOMPARE(model.rowCount(), 5);
     QCOMPARE(model.columnCount(), 4);
     const QStringList headers = {u"Début"_s, u"Fin"_s, u"Titre"_s, u"Preté à:"_s};
@@ -399,6 +444,178 @@ void TestLoans::failedWritesAreReported()
     VERIFY_SCRIPT(f.dialogs);
     QCOMPARE(f.count("SELECT count(*) FROM pret"), rowsBefore);
     QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretdateB IS NOT NULL"), returnedBefore);
+}
+
+void TestLoans::keptListFiltersAsTheStatement_data()
+{
+    QTest::addColumn<LoanFilter::Option>("option");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("end");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("borrower");
+    QTest::addColumn<bool>("inMemory"); // false: only the statement can answer
+
+    using O = LoanFilter::Option;
+    const QString none;
+    const auto title = [&](const char* name, const QString& text) {
+        QTest::newRow(name) << O::All << 0LL << 0LL << text << none << true;
+    };
+    const auto borrower = [&](const char* name, const QString& text) {
+        QTest::newRow(name) << O::All << 0LL << 0LL << none << text << true;
+    };
+    QTest::newRow("all") << O::All << 0LL << 0LL << none << none << true;
+    QTest::newRow("open") << O::Open << 0LL << 0LL << none << none << true;
+    QTest::newRow("range") << O::DateRange << 16130LL << 16140LL << none << none << true;
+    QTest::newRow("range on one day") << O::DateRange << 16140LL << 16140LL << none << none << true;
+    QTest::newRow("range reversed") << O::DateRange << 16150LL << 16140LL << none << none << true;
+    title("ASCII letter, lower case", u"e"_s);
+    title("ASCII letter, upper case", u"E"_s);
+    title("accented letter: its own case only", u"é"_s);
+    title("accented capital", u"É"_s);
+    title("ligature", u"œ"_s);
+    title("cedilla capital", u"Ç"_s);
+    title("sharp s is not ss", u"SS"_s);
+    title("sharp s", u"ß"_s);
+    title("percent alone: every title but NULL", u"%"_s);
+    title("two percents", u"%%"_s);
+    title("percent inside", u"0% p"_s);
+    title("percent between letters", u"a%c"_s);
+    title("underscore alone", u"_"_s);
+    title("underscore inside", u"a_b"_s);
+    title("two underscores and a percent", u"_%_"_s);
+    title("backslash is no escape", u"a\\_b"_s);
+    title("apostrophe", u"'"_s);
+    title("apostrophe and accent, other case", u"l'é"_s);
+    title("emoji", u"😀"_s);
+    title("underscore is one emoji", u"_ sourire"_s);
+    title("two underscores are not one emoji", u"__ sourire"_s);
+    title("unpaired surrogate", QString(QChar(0xd83d)));
+    title("space", u" "_s);
+    title("nothing matches", u"zzz"_s);
+    borrower("borrower, other case", u"JEAN"_s);
+    borrower("borrower, accent of the other case", u"zoé"_s);
+    borrower("borrower percent: every name but NULL", u"%"_s);
+    borrower("borrower underscore", u"_"_s);
+    borrower("borrower with a percent", u"50%"_s);
+    borrower("borrower apostrophe", u"o'b"_s);
+    borrower("borrower emoji", u"-😀"_s);
+    QTest::newRow("open and a borrower") << O::Open << 0LL << 0LL << none << u"%"_s << true;
+    QTest::newRow("range, title and borrower") << O::DateRange << 16120LL << 16150LL << u"_"_s << u"%"_s << true;
+    QTest::newRow("NUL character ends SQLite's pattern")
+        << O::All << 0LL << 0LL << u"a"_s + QChar(0) + u"zzz"_s << none << false;
+    QTest::newRow("very long text") << O::All << 0LL << 0LL << none << QString(2000, u'é') << false;
+}
+
+void TestLoans::keptListFiltersAsTheStatement()
+{
+    QFETCH(LoanFilter::Option, option);
+    QFETCH(qint64, start);
+    QFETCH(qint64, end);
+    QFETCH(QString, title);
+    QFETCH(QString, borrower);
+    QFETCH(bool, inMemory);
+
+    if (!m_likeBase)
+        m_likeBase = std::make_unique<Fixture>(likeFixture());
+    Fixture& f = *m_likeBase;
+    std::optional<LoanRows> all = f.loans.readAll();
+    QVERIFY(all);
+    QVERIFY(all->plain);
+    KeptLoans kept;
+    kept.assign(std::move(*all));
+    const LoanFilter filter{option, dayDate(start), dayDate(end), title, borrower};
+    const std::optional<std::vector<int>> shown = kept.select(filter);
+    QCOMPARE(shown.has_value(), inMemory);
+    if (!shown)
+        return;
+    std::vector<LoanRow> rows;
+    for (int position : *shown)
+        rows.push_back(kept.rows()[static_cast<size_t>(position)]);
+    const std::optional<std::vector<LoanRow>> expected = f.loans.list(filter);
+    QVERIFY(expected);
+    QCOMPARE(ids(rows), ids(*expected));
+    QVERIFY(rows == *expected);
+}
+
+void TestLoans::keptListTakesOneLoan_data()
+{
+    QTest::addColumn<std::string>("change");
+    QTest::addColumn<qint64>("loanId");
+    QTest::addColumn<qint64>("bookId"); // instead of the loan: every loan of that book read again
+
+    const auto lend = [](qint64 day) {
+        return "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES (20, 3, 'Luc', " + value(day) + ")";
+    };
+    QTest::newRow("lent on a day of other loans: after them") << lend(16130) << 20LL << 0LL;
+    QTest::newRow("lent before every loan") << lend(16000) << 20LL << 0LL;
+    QTest::newRow("lent after every loan") << lend(16300) << 20LL << 0LL;
+    QTest::newRow("lent on the book of no title")
+        << std::string("INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES (20, 5, NULL, " +
+                       value(16131) + ")")
+        << 20LL << 0LL;
+    QTest::newRow("returned") << "UPDATE pret SET pretdateB = " + value(16160) + " WHERE pretref = 4" << 4LL << 0LL;
+    QTest::newRow("deleted") << std::string("DELETE FROM pret WHERE pretref = 5") << 5LL << 0LL;
+    QTest::newRow("its book deleted") << std::string("DELETE FROM livres WHERE id = 3") << 3LL << 0LL;
+    QTest::newRow("no such loan") << std::string("SELECT 1") << 77LL << 0LL;
+    // Book 2 holds loans 1 and 2 there.
+    QTest::newRow("book renamed: its loans follow")
+        << "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES (20, 2, 'Luc', " + value(16170) +
+               "); UPDATE livres SET titre = 'Zazie' WHERE id = 2"
+        << 0LL << 2LL;
+    QTest::newRow("book deleted: its loans go") << std::string("DELETE FROM livres WHERE id = 2") << 0LL << 2LL;
+}
+
+void TestLoans::keptListTakesOneLoan()
+{
+    QFETCH(std::string, change);
+    QFETCH(qint64, loanId);
+    QFETCH(qint64, bookId);
+
+    Fixture f(likeFixture());
+    TestCatalogue::run(f.path, {"UPDATE pret SET pretidlivre = 2 WHERE pretref = 1"});
+    KeptLoans kept;
+    kept.assign(f.loans.readAll().value());
+    TestCatalogue::run(f.path, {change});
+    const std::optional<LoanRows> read = bookId ? f.loans.readBook(bookId) : f.loans.readLoan(loanId);
+    QVERIFY(read);
+    QVERIFY(bookId ? kept.putBook(bookId, *read) : kept.put(loanId, *read));
+    const std::vector<LoanRow> expected = f.loans.readAll().value().rows;
+    QCOMPARE(ids(kept.rows()), ids(expected));
+    QVERIFY(kept.rows() == expected);
+}
+
+void TestLoans::otherKindsOfValuesAreLeftToTheStatement_data()
+{
+    QTest::addColumn<std::string>("change");
+
+    QTest::newRow("loan date as text") << std::string("UPDATE pret SET pretdateA = '2014-03-01' WHERE pretref = 1");
+    QTest::newRow("loan date with a fraction") << std::string("UPDATE pret SET pretdateA = 1.5 WHERE pretref = 1");
+    QTest::newRow("loan date NULL") << std::string("UPDATE pret SET pretdateA = NULL WHERE pretref = 1");
+    QTest::newRow("return date as text") << std::string("UPDATE pret SET pretdateB = 'hier' WHERE pretref = 1");
+    QTest::newRow("title as a blob") << std::string("UPDATE livres SET titre = X'4142' WHERE id = 1");
+    QTest::newRow("borrower with a NUL") << std::string("UPDATE pret SET pretnom = 'a' || char(0) || 'b' "
+                                                        "WHERE pretref = 1");
+}
+
+void TestLoans::otherKindsOfValuesAreLeftToTheStatement()
+{
+    QFETCH(std::string, change);
+
+    Fixture f(likeFixture());
+    KeptLoans kept;
+    kept.assign(f.loans.readAll().value());
+    TestCatalogue::run(f.path, {change});
+    const std::optional<LoanRows> read = f.loans.readLoan(1);
+    QVERIFY(read);
+    QVERIFY(!read->plain);
+    QVERIFY(!kept.put(1, *read));
+
+    std::optional<LoanRows> all = f.loans.readAll();
+    QVERIFY(all);
+    QVERIFY(!all->plain);
+    kept.assign(std::move(*all));
+    QVERIFY(!kept.select({}));
+    QVERIFY(!kept.select({LoanFilter::Option::Open, {}, {}, u"e"_s, {}}));
 }
 
 QTEST_GUILESS_MAIN(TestLoans)

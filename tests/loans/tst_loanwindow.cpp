@@ -5,6 +5,7 @@
 #include "loans/LoanWindow.h"
 #include "shell/App.h"
 #include "shell/Browser.h"
+#include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
 #include "support/ScriptedDialogs.h"
@@ -92,6 +93,28 @@ struct Fixture {
         QVERIFY(loan->isVisible());
     }
     void confirm() { QTest::mouseClick(loan->confirmButton, Qt::LeftButton); }
+    void showLoans() { w->tabs->setCurrentIndex(MainWindow::Loans); }
+    // Every cell of the loan list, row by row.
+    QStringList cells() const
+    {
+        QStringList rows;
+        for (int row = 0; row < w->loanModel->rowCount(); ++row) {
+            QStringList texts;
+            for (int column = 0; column < LoanListModel::ColumnCount; ++column)
+                texts << w->loanModel->index(row, column).data().toString();
+            rows << texts.join(u'|');
+        }
+        return rows;
+    }
+    // The list and its count equal what reading every loan again gives.
+    void verifyAsRead()
+    {
+        const QStringList shown = cells();
+        const QString count = countText();
+        app.loanController().refresh();
+        QCOMPARE(shown, cells());
+        QCOMPARE(count, countText());
+    }
     long long count(const std::string& query) const { return TestCatalogue::count(path, query); }
     QString countText() const { return w->loanCountLabel->text(); }
 };
@@ -119,6 +142,9 @@ private Q_SLOTS:
     void textFilters();
     void deleteLoan();
     void doubleClickShowsTheBook();
+    void listFollowsChangesMadeElsewhere_data();
+    void listFollowsChangesMadeElsewhere();
+    void valuesOfOtherKindsListAsStored();
 };
 
 void TestLoanWindow::opening_data()
@@ -180,6 +206,7 @@ void TestLoanWindow::opening()
 void TestLoanWindow::lendThenReturn()
 {
     Fixture f;
+    f.showLoans();
     QCOMPARE(f.countText(), countPrefix + u'2');
     f.openOn(0);
     QTest::keyClicks(f.loan->borrowerField, u"O'Brien"_s);
@@ -195,6 +222,8 @@ void TestLoanWindow::lendThenReturn()
     QCOMPARE(f.w->lendButton->property("picture").toInt(), 1);
     QCOMPARE(f.w->lendButton->accessibleName(), u"Enregistrer le retour"_s);
     QCOMPARE(f.countText(), countPrefix + u'3');
+    QCOMPARE(f.cells().value(2), u"07/03/2014|En cours|DUNE|O'Brien"_s);
+    f.verifyAsRead();
 
     // The same book, still selected, is given back.
     QTest::mouseClick(f.w->lendButton, Qt::LeftButton);
@@ -206,6 +235,8 @@ void TestLoanWindow::lendThenReturn()
     QVERIFY(!f.w->loanBanner->isVisibleTo(f.w->booksPage));
     QCOMPARE(f.w->lendButton->property("picture").toInt(), 13);
     QCOMPARE(f.w->lendButton->toolTip(), u"Prêter ce livre"_s);
+    QCOMPARE(f.cells().value(2), u"07/03/2014|11/03/2014|DUNE|O'Brien"_s);
+    f.verifyAsRead();
     VERIFY_SCRIPT(f.dialogs);
 }
 
@@ -283,6 +314,7 @@ void TestLoanWindow::versionOneBase()
     statements.push_back("DROP TABLE pret");
     statements.push_back("UPDATE donnees SET num = 1");
     Fixture f(statements);
+    f.showLoans();
     QCOMPARE(f.w->loanModel->rowCount(), 0);
     QCOMPARE(f.countText(), countPrefix + u'0');
     QCOMPARE(f.w->versionLine->text(), u"version de la base: 1.00"_s);
@@ -299,16 +331,18 @@ void TestLoanWindow::versionOneBase()
     QCOMPARE(f.w->versionLine->text(), u"version de la base: 2.00"_s);
     QVERIFY(!f.loan->isVisible());
     QCOMPARE(f.count("SELECT count(*) FROM pret"), 0);
+    f.showLoans();
     QCOMPARE(f.countText(), countPrefix + u'0');
 
     // Lending again records the loan.
     f.dialogs.clear();
-    QTest::mouseClick(f.w->lendButton, Qt::LeftButton);
+    f.openOn(1);
     f.confirm();
     QVERIFY(f.dialogs.messages().isEmpty());
     QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretidlivre = 2 AND pretnom = 'Jean'"), 1);
     QCOMPARE(f.countText(), countPrefix + u'1');
     QVERIFY(f.w->loanBanner->isVisibleTo(f.w->booksPage));
+    f.verifyAsRead();
 }
 
 void TestLoanWindow::unreadableListIsEmpty()
@@ -318,6 +352,7 @@ void TestLoanWindow::unreadableListIsEmpty()
     statements.pop_back();
     statements.push_back("DROP TABLE pret");
     Fixture f(statements);
+    f.showLoans();
     QCOMPARE(f.countText(), countPrefix + u'0');
     QTest::keyClicks(f.w->titleFilterField, u"ab"_s);
     f.w->openLoansOption->click();
@@ -408,8 +443,8 @@ void TestLoanWindow::textFilters()
     QTest::keyClicks(f.w->titleFilterField, title);
     QTest::keyClicks(f.w->borrowerFilterField, borrower);
     QStringList shown;
-    for (const LoanRow& row : f.w->loanModel->rows())
-        shown << row.borrower;
+    for (int row = 0; row < f.w->loanModel->rowCount(); ++row)
+        shown << f.w->loanModel->row(row).borrower;
     QCOMPARE(shown, borrowers);
     QCOMPARE(f.countText(), countPrefix + QString::number(borrowers.size()));
     f.w->titleFilterField->clear();
@@ -442,6 +477,7 @@ void TestLoanWindow::deleteLoan()
     VERIFY_SCRIPT(f.dialogs);
     QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretref = 1"), 0);
     QCOMPARE(f.countText(), countPrefix + u'1');
+    f.verifyAsRead();
     // The shown book is no longer lent.
     QVERIFY(!w.loanBanner->isVisibleTo(w.booksPage));
     QCOMPARE(w.lendButton->property("picture").toInt(), 13);
@@ -464,6 +500,99 @@ void TestLoanWindow::doubleClickShowsTheBook()
     QVERIFY(w.loanBanner->isVisibleTo(w.booksPage));
     QVERIFY(w.lendButton->isEnabled());
     QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoanWindow::listFollowsChangesMadeElsewhere_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("titles"); // of the loan list once it is on view
+
+    QTest::newRow("title saved on the Livres tab") << u"save"_s << QStringList{u"L'ECUME DES JOURS"_s, u"NANA"_s};
+    QTest::newRow("book deleted on the Livres tab") << u"delete"_s << QStringList{u"L'ECUME DES JOURS"_s};
+    QTest::newRow("base switched on the Options tab") << u"switch"_s << QStringList{u"SOLARIS"_s};
+    QTest::newRow("change told while Pret is on view") << u"told"_s << QStringList{u"L'ECUME DES JOURS"_s, u"NANA"_s};
+}
+
+void TestLoanWindow::listFollowsChangesMadeElsewhere()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, titles);
+
+    // A book is saved only with its storage place.
+    std::vector<std::string> statements = fixture();
+    statements.push_back("INSERT INTO rangement VALUES (1, 'Salon')");
+    statements.push_back("UPDATE livres SET rangement = 1");
+    Fixture f(statements);
+    MainWindow& w = *f.w;
+    f.showLoans();
+    QCOMPARE(f.countText(), countPrefix + u'2');
+    if (change == u"save"_s) {
+        f.selectBook(1); // GERMINAL, lent to Jean
+        QTest::mouseClick(w.editButton, Qt::LeftButton);
+        EntryWindow& e = f.app.entryWindow();
+        e.titleField->setText(u"NANA"_s);
+        QTest::mouseClick(e.saveButton, Qt::LeftButton);
+        QVERIFY2(!e.isVisible(), qPrintable(f.dialogs.messages().join(u'\n')));
+        QCOMPARE(f.count("SELECT count(*) FROM livres WHERE titre = 'NANA'"), 1);
+    } else if (change == u"delete"_s) {
+        f.selectBook(1);
+        f.dialogs.answerYes();
+        QTest::mouseClick(w.deleteButton, Qt::LeftButton);
+        QCOMPARE(f.count("SELECT count(*) FROM livres WHERE id = 2"), 0);
+    } else if (change == u"switch"_s) {
+        const QString other = f.catalogue.create(
+            u"Autre"_s, {"INSERT INTO livres (id, titre) VALUES (1, 'SOLARIS')",
+                         "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES (1, 1, 'Kris', " +
+                             value(16000) + ")"});
+        w.tabs->setCurrentIndex(MainWindow::Options);
+        f.app.baseOperations().selectInBasesList({u"Autre"_s, other});
+        QCOMPARE(f.app.base().path(), other);
+    } else {
+        // Another program renames the book; the program is told while the list is on view.
+        TestCatalogue::run(f.path, {"UPDATE livres SET titre = 'NANA' WHERE id = 2"});
+        f.app.refreshLoans();
+    }
+    if (change != u"told"_s) {
+        QVERIFY(w.tabs->currentWidget() != w.loansPage);
+        f.showLoans();
+    }
+    QStringList shown;
+    for (int row = 0; row < w.loanModel->rowCount(); ++row)
+        shown << w.loanModel->row(row).title;
+    QCOMPARE(shown, titles);
+    QCOMPARE(f.countText(), countPrefix + QString::number(titles.size()));
+    f.verifyAsRead();
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoanWindow::valuesOfOtherKindsListAsStored()
+{
+    // Marie's loan date left as a text by another program: SQLite orders a text after every number and never
+    // counts it within a range of days.
+    std::vector<std::string> statements = fixture();
+    statements.push_back("UPDATE pret SET pretdateA = '19/02/2014' WHERE pretref = 2");
+    Fixture f(statements);
+    MainWindow& w = *f.w;
+    f.showLoans();
+    QCOMPARE(f.cells(),
+             (QStringList{u"01/03/2014|En cours|GERMINAL|Jean"_s, u"01/01/1970|24/02/2014|L'ECUME DES JOURS|Marie"_s}));
+    QTest::keyClicks(w.titleFilterField, u"e"_s);
+    QCOMPARE(f.countText(), countPrefix + u'2');
+    QCOMPARE(f.cells().value(1), u"01/01/1970|24/02/2014|L'ECUME DES JOURS|Marie"_s);
+    w.dateRangeOption->click();
+    w.startCalendar->setSelectedDate(dayDate(0));
+    QCOMPARE(f.countText(), countPrefix + u'0');
+
+    // Lending keeps the order that reading everything again gives.
+    w.titleFilterField->clear();
+    w.allLoansOption->click();
+    f.openOn(0);
+    QTest::keyClicks(f.loan->borrowerField, u"Paul"_s);
+    f.confirm();
+    QCOMPARE(f.countText(), countPrefix + u'3');
+    QCOMPARE(f.cells().value(2), u"01/01/1970|24/02/2014|L'ECUME DES JOURS|Marie"_s);
+    f.verifyAsRead();
     VERIFY_SCRIPT(f.dialogs);
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "loans/LoanFilter.h"
+#include "loans/LoanRows.h"
+
+#include <optional>
+#include <vector>
+
+// The last full read of the loan list, kept in memory in its order (loan date, then loan identifier): the
+// filters run on it, and one loan written by the program is put in place without reading the others again.
+class KeptLoans
+{
+public:
+    void assign(LoanRows loans);
+    void clear() { assign({}); }
+    const std::vector<LoanRow>& rows() const { return m_loans.rows; }
+
+    // Replaces the loan loanId by what read holds: its row as it is now, or nothing when it is gone. False, and
+    // nothing changed, when a row of another kind makes the order unsure: the caller reads everything again.
+    bool put(qint64 loanId, const LoanRows& read);
+    // The same for every loan of the book: read holds its loans as they are now.
+    bool putBook(qint64 bookId, const LoanRows& read);
+
+    // The positions of the rows that filter lets through, in order, exactly as the list statement would give
+    // them; nullopt when only that statement can tell (values of other kinds, or a filter text that SQLite reads
+    // its own way).
+    std::optional<std::vector<int>> select(const LoanFilter& filter) const;
+
+private:
+    void insert(const LoanRow& row);
+
+    LoanRows m_loans;
+};
