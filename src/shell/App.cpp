@@ -91,7 +91,7 @@ void App::buildWindows()
     m_browser = std::make_unique<Browser>(*m_main, *m_entry, m_queries);
     m_entryController =
         std::make_unique<EntryController>(*m_main, *m_entry, m_base, m_queries, *m_browser, m_dialogs, m_clock);
-    m_entryController->saved = [this](bool listsRead) { afterWrite(listsRead); };
+    m_entryController->saved = [this](bool listsRead, qint64 bookId) { afterWrite(listsRead, bookId); };
     m_loanController = std::make_unique<LoanController>(*m_loan, loanControls(*m_main), m_base, m_dialogs, m_clock);
     m_loanController->shownBook = [this] {
         const ShownBook& shown = m_browser->shownBook();

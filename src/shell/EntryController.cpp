@@ -406,6 +406,6 @@ bool EntryController::save()
         m_main.bookList->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
     }
     if (saved)
-        saved(listsRead);
+        saved(listsRead, outcome.bookId);
     return true;
 }

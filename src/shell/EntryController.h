@@ -26,8 +26,8 @@ public:
     EntryController(MainWindow& main, EntryWindow& entry, CatalogueBase& base, CatalogueQueries& queries,
                     Browser& browser, Dialogs& dialogs, const Clock& clock);
 
-    // After a save and the lists' update; false when a list could not be read.
-    std::function<void(bool listsRead)> saved;
+    // After a save and the lists' update: whether every list could be read, and the saved book.
+    std::function<void(bool listsRead, qint64 bookId)> saved;
 
     void openForNew();
     // Opens the window on the book; false (window not opened) when the book cannot be read.
