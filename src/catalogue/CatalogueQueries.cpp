@@ -195,15 +195,48 @@ std::optional<size_t> CatalogueQueries::sortedPosition(MainList list, const Reco
         const std::optional<OrderValue> placed = orderValue(id);
         if (!placed)
             return std::nullopt;
-        // Rows that sort before the record: smaller value, or the same value and a smaller id.
-        size_t low = 0, high = rows.size();
-        while (low < high) {
-            const size_t middle = low + (high - low) / 2;
-            const std::optional<OrderValue> value = orderValue(rows.id(middle));
+        // Whether the row sorts before the record: smaller value, or the same value and a smaller id.
+        const auto sortsBefore = [&](size_t row) -> std::optional<bool> {
+            const std::optional<OrderValue> value = orderValue(rows.id(row));
             if (!value)
                 return std::nullopt;
             const std::partial_ordering order = *value <=> *placed;
-            if (order < 0 || (order == 0 && rows.id(middle) < id))
+            return order < 0 || (order == 0 && rows.id(row) < id);
+        };
+        // A first guess from the texts the rows show, which begin with the order value when it is a text (an
+        // author's first name follows a blank); it stands when its two neighbours confirm it.
+        if (placed->rank == 2) {
+            const std::string_view key = placed->bytes;
+            const auto textBefore = [&](size_t row) {
+                std::string_view text = rows.utf8(row);
+                if (list == MainList::Authors && text.size() > key.size() && text.substr(0, key.size()) == key &&
+                    text[key.size()] == ' ')
+                    text = text.substr(0, key.size());
+                const int order = text.compare(key);
+                return order < 0 || (order == 0 && rows.id(row) < id);
+            };
+            size_t low = 0, high = rows.size();
+            while (low < high) {
+                const size_t middle = low + (high - low) / 2;
+                if (textBefore(middle))
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            const std::optional<bool> previous = low > 0 ? sortsBefore(low - 1) : std::optional<bool>(true);
+            const std::optional<bool> next = low < rows.size() ? sortsBefore(low) : std::optional<bool>(false);
+            if (!previous || !next)
+                return std::nullopt;
+            if (*previous && !*next)
+                return low;
+        }
+        size_t low = 0, high = rows.size();
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            const std::optional<bool> before = sortsBefore(middle);
+            if (!before)
+                return std::nullopt;
+            if (*before)
                 low = middle + 1;
             else
                 high = middle;

@@ -82,6 +82,7 @@ private:
     std::vector<Span> m_spans; // each row's text in m_text
     std::string m_text;
     size_t m_unused = 0; // bytes of m_text left by removed rows
+    qint64 m_largestId = 0; // no row has a larger id (removals leave it as it was)
 };
 
 // A list of records for a list view; data() only reads the rows, so large lists stay fast.

@@ -23,7 +23,8 @@
 
 namespace {
 
-// Names shared by several records, so that the order of ties shows; a NULL title sorts first.
+// Names shared by several records, so that the order of ties shows; a NULL title sorts first, a title stored as
+// bytes last; a name holding a blank makes an author's shown text ("nom prenom") a poor guess of its place.
 std::initializer_list<std::string> fixture()
 {
     static const std::initializer_list<std::string> statements = {
@@ -33,7 +34,8 @@ std::initializer_list<std::string> fixture()
         "INSERT INTO rangement VALUES (1, 'Salon'), (2, 'Bureau')",
         "INSERT INTO auteur (nom, prenom, naissance, mort, id, image) VALUES "
         "('Hugo', 'Victor', '', '', 1, '0'), ('Zola', 'Emile', '', '', 2, '0'), ('Dumas', 'Alexandre', '', '', 3, '0'), "
-        "('Dumas', 'Fils', '', '', 4, '0'), ('Sand', 'George', '', '', 5, '0')",
+        "('Dumas', 'Fils', '', '', 4, '0'), ('Sand', 'George', '', '', 5, '0'), ('De La Fontaine', 'Jean', '', '', 6, '0'), "
+        "('De', 'Gaulle', '', '', 7, '0')",
         "INSERT INTO editeur (nomediteur, id) VALUES ('Hachette', 1), ('Gallimard', 2), ('Hachette', 3), ('Seuil', 4)",
         "INSERT INTO livres (titre, auteur, edition, sortie, id, image, rangement, categorie, souscategorie, "
         "classement, coauteur) VALUES "
@@ -43,7 +45,8 @@ std::initializer_list<std::string> fixture()
         "('DUNE', 4, 1, 1966, 6, '0', 1, 10, 1010, 2, 0), "
         "('du cote de chez swann', 2, 2, 1913, 4, '0', 1, 10, 1010, 3, 0), "
         "('LA MARE AU DIABLE', 5, 4, 1846, 5, '0', 2, 10, 1010, 4, 0), "
-        "(NULL, 1, 1, 1870, 7, '0', 1, 10, 1010, 5, 0)",
+        "(NULL, 1, 1, 1870, 7, '0', 1, 10, 1010, 5, 0), "
+        "(X'41', 6, 1, 1668, 8, '0', 1, 10, 1010, 6, 7)",
     };
     return statements;
 }
@@ -159,6 +162,8 @@ enum class Operation {
     SaveRetitled,
     SaveRenamedAuthor,
     SaveWhileSearched,
+    SaveNamesakeOfBlankedName,
+    SaveBesideBytesTitle,
     DeleteWithAuthorAndPublisher,
     DeleteKeepingAuthor,
     DeleteWhileSearched,
@@ -193,6 +198,8 @@ void TestListUpdates::sameAsFullRefresh_data()
     QTest::newRow("save: a book retitled moves") << Operation::SaveRetitled;
     QTest::newRow("save: an author renamed moves") << Operation::SaveRenamedAuthor;
     QTest::newRow("save: while the book list shows a search") << Operation::SaveWhileSearched;
+    QTest::newRow("save: an author named as the start of another's name") << Operation::SaveNamesakeOfBlankedName;
+    QTest::newRow("save: a title shown as a title stored as bytes") << Operation::SaveBesideBytesTitle;
     QTest::newRow("delete: author and publisher deleted too") << Operation::DeleteWithAuthorAndPublisher;
     QTest::newRow("delete: author kept") << Operation::DeleteKeepingAuthor;
     QTest::newRow("delete: while the author list shows a search") << Operation::DeleteWhileSearched;
@@ -254,6 +261,18 @@ void TestListUpdates::sameAsFullRefresh()
         w.bookSearchField->setText(QStringLiteral("DU"));
         f.saveNew(QStringLiteral("DUO"), 1, 4);
         QCOMPARE(w.bookSearchField->text(), QStringLiteral("DU"));
+        afterRefresh = selectFirstBook;
+        break;
+    case Operation::SaveNamesakeOfBlankedName:
+        QTest::mouseClick(w.newEntryButton, Qt::LeftButton);
+        e.author.name->setText(QStringLiteral("De"));
+        e.author.firstName->setText(QStringLiteral("Charles"));
+        f.fillAndSave(QStringLiteral("MEMOIRES"), 0, 2);
+        QCOMPARE(TestCatalogue::count(f.path, "SELECT count(*) FROM auteur WHERE nom = 'De'"), 2);
+        afterRefresh = selectFirstBook;
+        break;
+    case Operation::SaveBesideBytesTitle:
+        f.saveNew(QStringLiteral("A"), 6, 2);
         afterRefresh = selectFirstBook;
         break;
     case Operation::DeleteWithAuthorAndPublisher:
