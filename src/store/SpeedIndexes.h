@@ -10,7 +10,6 @@ inline constexpr std::string_view statements[] = {
     "CREATE INDEX IF NOT EXISTS ovidal_livres_titre ON livres(titre COLLATE NOCASE)",
     "CREATE INDEX IF NOT EXISTS ovidal_livres_auteur ON livres(auteur)",
     "CREATE INDEX IF NOT EXISTS ovidal_livres_coauteur ON livres(coauteur)",
-    "CREATE INDEX IF NOT EXISTS ovidal_livres_edition ON livres(edition)",
     "CREATE INDEX IF NOT EXISTS ovidal_livres_categorie ON livres(categorie)",
     "CREATE INDEX IF NOT EXISTS ovidal_livres_souscategorie ON livres(souscategorie, classement)",
     "CREATE INDEX IF NOT EXISTS ovidal_auteur_nom ON auteur(nom COLLATE NOCASE)",
@@ -26,6 +25,8 @@ inline constexpr std::string_view statements[] = {
     "CREATE INDEX IF NOT EXISTS ovidal_livres_categorie_liste ON livres(categorie, titre, id, auteur, coauteur, edition)",
     "CREATE INDEX IF NOT EXISTS ovidal_livres_souscategorie_liste "
     "ON livres(souscategorie, titre, id, auteur, coauteur, edition)",
+    // A publisher's books in title order, and the people who wrote them, as the publisher's view reads them.
+    "CREATE INDEX IF NOT EXISTS ovidal_livres_edition_liste ON livres(edition, titre, id, auteur, coauteur)",
     // The author name search reads the first name from its index.
     "CREATE INDEX IF NOT EXISTS ovidal_auteur_nom_recherche ON auteur(nom COLLATE NOCASE, prenom)",
 };
