@@ -95,9 +95,27 @@ void RecordRows::compact()
 
 RecordRows RecordRows::only(std::vector<qint64> ids) const
 {
+    RecordRows rows;
+    if (ids.empty())
+        return rows;
+    const auto [lowest, highest] = std::minmax_element(ids.begin(), ids.end());
+    const qint64 first = *lowest;
+    const auto span = static_cast<quint64>(*highest) - static_cast<quint64>(first);
+    if (span < 64 * (m_ids.size() + ids.size())) {
+        // Ids of a catalogue are dense: one bit each, looked up without a search.
+        std::vector<bool> wanted(span + 1);
+        for (qint64 id : ids)
+            wanted[static_cast<quint64>(id) - static_cast<quint64>(first)] = true;
+        for (size_t row = 0; row < m_ids.size(); ++row) {
+            const qint64 id = m_ids[row];
+            if (id >= first && static_cast<quint64>(id) - static_cast<quint64>(first) <= span &&
+                wanted[static_cast<quint64>(id) - static_cast<quint64>(first)])
+                rows.appendUtf8(id, utf8(row));
+        }
+        return rows;
+    }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    RecordRows rows;
     for (size_t row = 0; row < m_ids.size(); ++row) {
         if (std::binary_search(ids.begin(), ids.end(), m_ids[row]))
             rows.appendUtf8(m_ids[row], utf8(row));

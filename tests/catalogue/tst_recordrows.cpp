@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <limits>
 #include <vector>
 
 // The compact rows behind every record list, against a plain vector doing the same edits.
@@ -93,6 +94,15 @@ void TestRecordRows::only()
     QCOMPARE(picked[2], (RecordRow{1, "ZOLA Émile"}));
     QCOMPARE(picked[3], (RecordRow{2, "doublon"}));
     QVERIFY(rows.only({}).empty());
+    // Ids far apart, and at both ends of their range.
+    const RecordRows sparse{{std::numeric_limits<qint64>::max(), "fin"}, {-7, "moins"}, {1, "un"},
+                            {std::numeric_limits<qint64>::min(), "début"}};
+    const RecordRows far = sparse.only({std::numeric_limits<qint64>::min(), 1, std::numeric_limits<qint64>::max()});
+    QCOMPARE(far.size(), size_t(3));
+    QCOMPARE(far[0].text, QStringLiteral("fin"));
+    QCOMPARE(far[1].text, QStringLiteral("un"));
+    QCOMPARE(far[2].text, QStringLiteral("début"));
+    QCOMPARE(sparse.only({-7, -8}).size(), size_t(1));
 }
 
 QTEST_MAIN(TestRecordRows)
