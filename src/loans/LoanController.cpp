@@ -186,9 +186,16 @@ bool LoanController::loansShown() const
 void LoanController::refresh()
 {
     std::optional<LoanRows> loans = m_loans.readAll();
-    // A list that cannot be read shows empty with a count of 0, as the other lists of the main window do, and is
-    // read again at the next change.
+    // A list that cannot be read is said so once, shows empty with a count of 0 (nothing of an earlier read stays
+    // on view), and is read again at the next change.
     m_stale = !loans;
+    if (!loans && !m_readFailureShown) {
+        m_readFailureShown = true;
+        m_dialogs.information(u"OVIDAL:Info"_s, u"La liste des prêts n'a pas pu être lue, elle le sera de nouveau au "
+                                                u"prochain changement.\rCause: "_s + m_loans.readFailure());
+    } else if (loans) {
+        m_readFailureShown = false;
+    }
     m_kept.assign(loans ? std::move(*loans) : LoanRows{});
     if (m_stale)
         showRows(m_kept.rows(), {});

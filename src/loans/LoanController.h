@@ -112,6 +112,7 @@ private:
     KeptLoans m_kept;
     // The kept loans may differ from the base: read again before they are shown.
     bool m_stale = true;
+    bool m_readFailureShown = false; // the list could not be read and the user was told; reset by a good read
     // Rows that the list statement gave for a filter that only it can apply.
     std::vector<LoanRow> m_queried;
 

@@ -179,7 +179,8 @@ std::optional<LoanRows> Loans::read(const char* condition, qint64 value) const
         if (condition)
             query.bind(":value", static_cast<int64_t>(value));
         readRows(query, loans);
-    } catch (const SQLite::Exception&) {
+    } catch (const SQLite::Exception& error) {
+        m_readFailure = cause(error);
         return std::nullopt;
     }
     return loans;

@@ -32,6 +32,8 @@ public:
     std::optional<std::vector<LoanRow>> list(const LoanFilter& filter) const;
     // Every loan of the list, unfiltered, in the same order; nullopt when the statement fails.
     std::optional<LoanRows> readAll() const;
+    // Why the last read that failed could not be done, in French where SQLite's code says enough.
+    const QString& readFailure() const { return m_readFailure; }
     // The loan as the list shows it, or no row when there is no such loan or its book is gone; nullopt when the
     // statement fails.
     std::optional<LoanRows> readLoan(qint64 loanId) const;
@@ -60,4 +62,5 @@ private:
     Dialogs& m_dialogs;
     const Clock& m_clock;
     qint64 m_changedLoan = 0;
+    mutable QString m_readFailure;
 };

@@ -8,6 +8,7 @@
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
+#include "store/CatalogueBase.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestCatalogue.h"
 
@@ -134,7 +135,7 @@ private Q_SLOTS:
     void emptyBorrowerKeepsTheWindowOpen();
     void failedLendKeepsTheWindowOpen();
     void versionOneBase();
-    void unreadableListIsEmpty();
+    void unreadableListIsSaidOnce();
     void options_data();
     void options();
     void endCalendarNeverBeforeStart();
@@ -345,21 +346,32 @@ void TestLoanWindow::versionOneBase()
     f.verifyAsRead();
 }
 
-void TestLoanWindow::unreadableListIsEmpty()
+void TestLoanWindow::unreadableListIsSaidOnce()
 {
-    // A base that claims version 2 without its pret table: the list and the count stay empty, the window opens.
+    // A base that claims version 2 without its pret table: the user is told once, the list and the count stay
+    // empty while the reads fail, the window opens; a good read later shows the loans.
     std::vector<std::string> statements = fixture();
     statements.pop_back();
     statements.push_back("DROP TABLE pret");
     Fixture f(statements);
     f.showLoans();
+    QCOMPARE(f.dialogs.messages(), (QStringList{u"OVIDAL:Info|La liste des prêts n'a pas pu être lue, elle le sera de "
+                                                u"nouveau au prochain changement.\rCause: no such table: pret"_s}));
     QCOMPARE(f.countText(), countPrefix + u'0');
     QTest::keyClicks(f.w->titleFilterField, u"ab"_s);
     f.w->openLoansOption->click();
     QCOMPARE(f.w->loanModel->rowCount(), 0);
     QCOMPARE(f.countText(), countPrefix + u'0');
+    QCOMPARE(f.dialogs.messages().size(), 1);
+
+    TestCatalogue::run(f.path, {CatalogueBase::createPretWithSchema,
+                                "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES (1, 1, 'Kris', " +
+                                    value(16000) + ")"});
+    f.w->titleFilterField->clear();
+    f.w->allLoansOption->click();
+    QCOMPARE(f.countText(), countPrefix + u'1');
+    f.verifyAsRead();
     VERIFY_SCRIPT(f.dialogs);
-    QVERIFY(f.dialogs.calls().isEmpty());
 }
 
 void TestLoanWindow::options_data()
