@@ -14,6 +14,7 @@
 // --extra-indexes adds BINARY indexes on the sorted name columns (not made by CatalogueBase) to weigh them.
 // Each size runs in a process of its own; the query plans follow the last one unless --no-plans.
 
+#include "BenchSupport.h"
 #include "BenchTiming.h"
 #include "SyntheticCatalogue.h"
 #include "catalogue/CatalogueQueries.h"
@@ -29,7 +30,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTabWidget>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -652,47 +652,23 @@ void printAppTable(SQLite::Database& db, const CatalogueQueries& queries, Window
 
 int run(const QStringList& arguments)
 {
-    QStringList args = arguments;
-    const bool covers = args.removeAll(QStringLiteral("--no-covers")) == 0;
-    const bool extra = args.removeAll(QStringLiteral("--extra-indexes")) > 0;
-    const bool plans = args.removeAll(QStringLiteral("--no-plans")) == 0;
-    QString dir = QStringLiteral("bench-data");
-    QList<int> sizes = {1000, 10000, 100000};
-    int runsOverride = 0;
-    for (int i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--dir")) {
-            dir = args[i + 1];
-        } else if (args[i] == QLatin1String("--sizes")) {
-            sizes.clear();
-            for (const QString& size : args[i + 1].split(u','))
-                sizes << size.toInt();
-        } else if (args[i] == QLatin1String("--runs")) {
-            runsOverride = args[i + 1].toInt();
-        } else {
-            std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
-            return 2;
-        }
-    }
+    Bench::Options options(arguments);
+    const bool covers = !options.flag(QStringLiteral("--no-covers"));
+    const bool extra = options.flag(QStringLiteral("--extra-indexes"));
+    const bool plans = !options.flag(QStringLiteral("--no-plans"));
+    const QString dir = options.text(QStringLiteral("--dir"), QStringLiteral("bench-data"));
+    const QList<int> sizes = options.numbers(QStringLiteral("--sizes"), {1000, 10000, 100000});
+    const int runsOverride = options.number(QStringLiteral("--runs"), 0);
+    if (options.unknown())
+        return 2;
     QDir().mkpath(dir);
 
     // One process per size: in a process that has run a smaller size first, the list statements of the first
-    // table came out up to 50 % slower at 100 000 books.
+    // table came out up to 50 % slower at 100 000 books. The plans follow the last size only.
     if (sizes.size() > 1) {
-        for (qsizetype i = 0; i < sizes.size(); ++i) {
-            QStringList child = {QStringLiteral("--dir"), dir, QStringLiteral("--sizes"), QString::number(sizes[i])};
-            if (runsOverride > 0)
-                child << QStringLiteral("--runs") << QString::number(runsOverride);
-            if (!covers)
-                child << QStringLiteral("--no-covers");
-            if (extra)
-                child << QStringLiteral("--extra-indexes");
-            if (!plans || i + 1 < sizes.size())
-                child << QStringLiteral("--no-plans");
-            std::fflush(stdout);
-            if (const int code = QProcess::execute(QCoreApplication::applicationFilePath(), child); code != 0)
-                return code;
-        }
-        return 0;
+        return Bench::eachSizeApart(arguments, sizes, [&sizes](qsizetype i) {
+            return i + 1 < sizes.size() ? QStringList{QStringLiteral("--no-plans")} : QStringList{};
+        });
     }
     Resources::load();
 
@@ -751,9 +727,5 @@ int run(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
-    // The windows are shown on the offscreen platform unless another one is asked for.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return run(app.arguments().mid(1));
+    return Bench::main(argc, argv, run);
 }

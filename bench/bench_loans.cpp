@@ -8,8 +8,8 @@
 // confirmed and its deletion confirmed (each including the loan list refresh and show book that follow it), and the
 // Pret tab shown after a change of books. Each action is timed right after its floor, run by run.
 
+#include "BenchSupport.h"
 #include "SyntheticCatalogue.h"
-#include "dialogs/Dialogs.h"
 #include "kit/RecordListView.h"
 #include "loans/LoanController.h"
 #include "loans/LoanListModel.h"
@@ -41,22 +41,6 @@
 #include <vector>
 
 namespace {
-
-// Says yes to every question and shows nothing.
-class YesDialogs : public Dialogs
-{
-public:
-    void information(const QString& caption, const QString& text) override
-    {
-        std::fprintf(stderr, "message: %s | %s\n", qPrintable(caption), qPrintable(text));
-    }
-    bool question(const QString&, const QString&) override { return true; }
-    QString textInput(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    int exec(QDialog&) override { return 0; }
-};
 
 // Wall-clock and processor milliseconds of one action: on a busy machine the processor time is the steadier.
 struct Times {
@@ -104,28 +88,15 @@ private:
     MainWindow& m_main;
 };
 
-} // namespace
-
-int main(int argc, char* argv[])
+int run(const QStringList& arguments)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QString dir = QStringLiteral("bench-data");
-    int books = 100000;
-    bool covers = false;
-    int runs = 15;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--dir") && i + 1 < args.size())
-            dir = args[++i];
-        else if (args[i] == QLatin1String("--books") && i + 1 < args.size())
-            books = args[++i].toInt();
-        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
-            runs = std::max(1, args[++i].toInt());
-        else if (args[i] == QLatin1String("--covers"))
-            covers = true;
-    }
+    Bench::Options options(arguments);
+    const QString dir = options.text(QStringLiteral("--dir"), QStringLiteral("bench-data"));
+    const int books = options.number(QStringLiteral("--books"), 100000);
+    const bool covers = options.flag(QStringLiteral("--covers"));
+    const int runs = std::max(1, options.number(QStringLiteral("--runs"), 15));
+    if (options.unknown())
+        return 2;
     const QString path = SyntheticCatalogue::ensure(dir, books, covers);
     if (path.isEmpty())
         return 1;
@@ -136,7 +107,7 @@ int main(int argc, char* argv[])
     settings.basesFolder = settingsDir.path() + QLatin1Char('/');
     settings.write();
 
-    YesDialogs dialogs;
+    Bench::SilentDialogs dialogs(true);
     Clock clock;
     App app(dialogs, clock, settings.filePath());
     if (Startup::run(app, QSize(1280, 1024)).has_value()) {
@@ -250,4 +221,11 @@ int main(int argc, char* argv[])
     line("loan deleted (floor: one write)", remove, "< 20");
     line("Pret shown after a book change (floor: read)", tabShown, "");
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    return Bench::main(argc, argv, run);
 }

@@ -3,9 +3,9 @@
 // Times the opening of a synthetic catalogue as the program opens it: the file checks and the version, the
 // lists filled under the same read lock, then the look for missing indexes (all present after the first
 // opening). Also times PRAGMA quick_check on the same file, which reads all of it.
+#include "BenchSupport.h"
 #include "SyntheticCatalogue.h"
 
-#include "dialogs/Dialogs.h"
 #include "kit/Resources.h"
 #include "shell/BaseOpener.h"
 #include "shell/Browser.h"
@@ -25,23 +25,6 @@
 
 namespace {
 
-// Any message is a failure of the benchmark itself.
-class FailingDialogs : public Dialogs
-{
-public:
-    void information(const QString& caption, const QString& text) override
-    {
-        std::fprintf(stderr, "unexpected message: %s | %s\n", qPrintable(caption), qPrintable(text));
-        std::exit(1);
-    }
-    bool question(const QString&, const QString&) override { return false; }
-    QString textInput(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    int exec(QDialog&) override { return 0; }
-};
-
 double medianMs(const std::function<void()>& action, int runs)
 {
     std::vector<double> times;
@@ -57,27 +40,20 @@ double medianMs(const std::function<void()>& action, int runs)
 
 int run(const QStringList& arguments)
 {
-    QString dir = QStringLiteral("bench-data");
-    int books = 100000;
-    bool covers = true;
-    int runs = 7;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QLatin1String("--no-covers"))
-            covers = false;
-        else if (argument == QLatin1String("--dir") && i + 1 < arguments.size())
-            dir = arguments[++i];
-        else if (argument == QLatin1String("--books") && i + 1 < arguments.size())
-            books = arguments[++i].toInt();
-        else if (argument == QLatin1String("--runs") && i + 1 < arguments.size())
-            runs = std::max(1, arguments[++i].toInt());
-    }
+    Bench::Options options(arguments);
+    const QString dir = options.text(QStringLiteral("--dir"), QStringLiteral("bench-data"));
+    const int books = options.number(QStringLiteral("--books"), 100000);
+    const bool covers = !options.flag(QStringLiteral("--no-covers"));
+    const int runs = std::max(1, options.number(QStringLiteral("--runs"), 7));
+    if (options.unknown())
+        return 2;
     const QString path = SyntheticCatalogue::ensure(dir, books, covers);
     if (path.isEmpty())
         return 1;
     Resources::load();
     CatalogueBase base;
-    FailingDialogs dialogs;
+    // Any message is a failure of the benchmark itself.
+    Bench::SilentDialogs dialogs(false);
     CatalogueQueries queries(base);
     EntryWindow entry;
     MainWindow main;
@@ -109,15 +85,12 @@ int run(const QStringList& arguments)
         },
         std::min(runs, 3));
     std::printf("%-44s %10.3f   (would be added to the opening; limit 300)\n", "PRAGMA quick_check", quickCheck);
-    return 0;
+    return dialogs.messages == 0 ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return run(app.arguments().mid(1));
+    return Bench::main(argc, argv, run);
 }

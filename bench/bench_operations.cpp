@@ -6,8 +6,8 @@
 // immediate paint of the current tab). Each write is undone by the next run's untimed preparation, so the
 // catalogue ends as it started. Also prints the memory peak of a refresh of all lists above its plateau.
 
+#include "BenchSupport.h"
 #include "BenchTiming.h"
-#include "dialogs/Dialogs.h"
 #include "kit/RecordListView.h"
 #include "shell/App.h"
 #include "shell/Browser.h"
@@ -27,9 +27,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
-#include <QQueue>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -41,23 +39,6 @@ namespace {
 
 using BenchTiming::Action;
 using BenchTiming::medianMs;
-
-// Answers Yes to every question and the queued texts to the prompts.
-class BenchDialogs : public Dialogs
-{
-public:
-    QQueue<QString> texts;
-    void information(const QString&, const QString&) override {}
-    bool question(const QString&, const QString&) override { return true; }
-    QString textInput(const QString&, const QString&, const QString&) override
-    {
-        return texts.isEmpty() ? QString() : texts.dequeue();
-    }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    int exec(QDialog&) override { return 0; }
-};
 
 void settle(MainWindow& main)
 {
@@ -163,7 +144,7 @@ int runSize(const QString& path, int books, int runsOverride, const QString& onl
         settings.write(QFile::encodeName(QFileInfo(path).absoluteFilePath()) + "\r\n\r\n");
     }
     const QSize screen(1920, 1080);
-    BenchDialogs dialogs;
+    Bench::SilentDialogs dialogs(true);
     Clock clock;
     const int startupRuns = runsOverride > 0 ? runsOverride : (books >= 1000000 ? 5 : 9);
 
@@ -312,45 +293,19 @@ int runSize(const QString& path, int books, int runsOverride, const QString& onl
 
 int run(const QStringList& arguments)
 {
-    QStringList args = arguments;
-    const bool covers = args.removeAll(QStringLiteral("--no-covers")) == 0;
-    QString dir = QStringLiteral("bench-data");
-    QList<int> sizes = {100000};
-    int runsOverride = 0;
-    QString only; // times only the rows whose name holds this text, after one untimed start-up
-    for (int i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--dir")) {
-            dir = args[i + 1];
-        } else if (args[i] == QLatin1String("--sizes")) {
-            sizes.clear();
-            for (const QString& size : args[i + 1].split(u','))
-                sizes << size.toInt();
-        } else if (args[i] == QLatin1String("--runs")) {
-            runsOverride = args[i + 1].toInt();
-        } else if (args[i] == QLatin1String("--only")) {
-            only = args[i + 1];
-        } else {
-            std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
-            return 2;
-        }
-    }
+    Bench::Options options(arguments);
+    const bool covers = !options.flag(QStringLiteral("--no-covers"));
+    const QString dir = options.text(QStringLiteral("--dir"), QStringLiteral("bench-data"));
+    const QList<int> sizes = options.numbers(QStringLiteral("--sizes"), {100000});
+    const int runsOverride = options.number(QStringLiteral("--runs"), 0);
+    // Times only the rows whose name holds this text, after one untimed start-up.
+    const QString only = options.text(QStringLiteral("--only"), QString());
+    if (options.unknown())
+        return 2;
     QDir().mkpath(dir);
     // One process per size, as in bench_browsing.
-    if (sizes.size() > 1) {
-        for (int size : sizes) {
-            QStringList child = {QStringLiteral("--dir"), dir, QStringLiteral("--sizes"), QString::number(size)};
-            if (runsOverride > 0)
-                child << QStringLiteral("--runs") << QString::number(runsOverride);
-            if (!covers)
-                child << QStringLiteral("--no-covers");
-            if (!only.isEmpty())
-                child << QStringLiteral("--only") << only;
-            std::fflush(stdout);
-            if (const int code = QProcess::execute(QCoreApplication::applicationFilePath(), child); code != 0)
-                return code;
-        }
-        return 0;
-    }
+    if (sizes.size() > 1)
+        return Bench::eachSizeApart(arguments, sizes);
     const int books = sizes.value(0);
     if (books <= 0)
         return 2;
@@ -364,8 +319,5 @@ int run(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return run(app.arguments().mid(1));
+    return Bench::main(argc, argv, run);
 }

@@ -1,9 +1,9 @@
 // Timings of the print window on a synthetic catalogue: switching to the books data set and a keystroke in its
 // search field, each beside its SQL floor; ticking every entry; generating and printing 1 000 cards.
+#include "BenchSupport.h"
 #include "BenchTiming.h"
 #include "SyntheticCatalogue.h"
 
-#include "dialogs/Dialogs.h"
 #include "documents/DataSet.h"
 #include "documents/DefaultTemplates.h"
 #include "documents/DocumentFiles.h"
@@ -38,24 +38,6 @@ namespace {
 
 using BenchTiming::Action;
 using BenchTiming::medianMs;
-
-// Answers every modal without showing it; counts the messages so that a failure shows in the output.
-class SilentDialogs : public Dialogs
-{
-public:
-    int messages = 0;
-    void information(const QString& caption, const QString& text) override
-    {
-        ++messages;
-        std::fprintf(stderr, "message %s: %s\n", qPrintable(caption), qPrintable(text));
-    }
-    bool question(const QString&, const QString&) override { return false; }
-    QString textInput(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    int exec(QDialog&) override { return 0; }
-};
 
 // The statement itself: prepared, bound, every row stepped and every column fetched as it stands.
 void stepRows(SQLite::Database& db, const std::string& statement, const std::string& pattern)
@@ -124,27 +106,14 @@ void row(const char* name, double floorMs, double appMs, const char* goal)
 
 int run(const QStringList& arguments)
 {
-    QString dir = QStringLiteral("bench-data");
-    int books = 100000;
-    int cards = 1000;
-    int forcedRuns = 0;
-    QStringList only;
-    for (int i = 0; i + 1 < arguments.size(); i += 2) {
-        if (arguments[i] == QLatin1String("--dir"))
-            dir = arguments[i + 1];
-        else if (arguments[i] == QLatin1String("--books"))
-            books = arguments[i + 1].toInt();
-        else if (arguments[i] == QLatin1String("--cards"))
-            cards = arguments[i + 1].toInt();
-        else if (arguments[i] == QLatin1String("--runs"))
-            forcedRuns = arguments[i + 1].toInt();
-        else if (arguments[i] == QLatin1String("--only"))
-            only = arguments[i + 1].split(QLatin1Char(','));
-        else {
-            std::fprintf(stderr, "unknown option %s\n", qPrintable(arguments[i]));
-            return 2;
-        }
-    }
+    Bench::Options options(arguments);
+    const QString dir = options.text(QStringLiteral("--dir"), QStringLiteral("bench-data"));
+    const int books = options.number(QStringLiteral("--books"), 100000);
+    const int cards = options.number(QStringLiteral("--cards"), 1000);
+    const int forcedRuns = options.number(QStringLiteral("--runs"), 0);
+    const QStringList only = options.text(QStringLiteral("--only"), QString()).split(u',', Qt::SkipEmptyParts);
+    if (options.unknown())
+        return 2;
     const auto wanted = [&](const QString& group) { return only.isEmpty() || only.contains(group); };
     const auto runs = [&](int usual) { return forcedRuns > 0 ? forcedRuns : usual; };
     const QString path = SyntheticCatalogue::ensure(dir, books, false);
@@ -159,7 +128,7 @@ int run(const QStringList& arguments)
     }
     SQLite::Database& db = *base.db();
     QTemporaryDir folder;
-    SilentDialogs dialogs;
+    Bench::SilentDialogs dialogs(false);
     QWidget main;
     main.resize(810, 675);
     PrintWindow window;
@@ -279,8 +248,5 @@ int run(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return run(app.arguments().mid(1));
+    return Bench::main(argc, argv, run);
 }
