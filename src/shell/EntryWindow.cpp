@@ -96,7 +96,6 @@ RecordListView* recordList(QWidget* parent, const char* name, const QRect& geome
                            RecordListModel*& model)
 {
     auto* list = ui::make<RecordListView>(parent, name, geometry);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     model = new RecordListModel(list);
     list->setModel(model);
     ui::setColours(list, std::nullopt, fieldBack);

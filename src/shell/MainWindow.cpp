@@ -226,8 +226,6 @@ RecordListView* MainWindow::recordList(QWidget* page, const char* name, const QR
     model = new RecordListModel(this);
     model->setObjectName(QString::fromLatin1(name).chopped(4) + QStringLiteral("Model"));
     list->setModel(model);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui::setColours(list, text, listGrey);
     return list;
 }
