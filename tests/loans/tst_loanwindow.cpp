@@ -10,6 +10,7 @@
 #include "shell/Startup.h"
 #include "store/CatalogueBase.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StartedApp.h"
 #include "support/TestCatalogue.h"
 
 #include <QCalendarWidget>
@@ -58,23 +59,16 @@ std::vector<std::string> fixture(qint64 jeanDay = 16130)
 
 const QString countPrefix = u"NB de livre(s) preté(s): "_s;
 
-struct Fixture {
-    TestCatalogue catalogue;
-    ScriptedDialogs dialogs;
-    FixedClock clock;
-    App app{dialogs, clock, catalogue.file(u"config.txt"_s)};
-    QString path;
+struct Fixture : StartedApp {
     MainWindow* w = nullptr;
     LoanWindow* loan = nullptr;
 
     explicit Fixture(const std::vector<std::string>& statements = fixture())
     {
-        path = catalogue.create(u"Prets"_s);
+        const QString base = catalogue.create(u"Prets"_s);
         for (const std::string& statement : statements)
-            TestCatalogue::run(path, {statement});
-        catalogue.writeSettings(path);
-        if (Startup::run(app, QSize(1280, 1024)).has_value())
-            qFatal("start-up ended");
+            TestCatalogue::run(base, {statement});
+        start(base);
         w = &app.mainWindow();
         loan = &app.loanWindow();
     }

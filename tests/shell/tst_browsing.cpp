@@ -6,6 +6,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StartedApp.h"
 #include "support/TestCatalogue.h"
 
 #include <QBuffer>
@@ -80,21 +81,13 @@ void select(RecordListView* list, int row)
     list->selectionModel()->setCurrentIndex(list->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
 }
 
-struct Fixture
+struct Fixture : StartedApp
 {
-    TestCatalogue catalogue;
-    ScriptedDialogs dialogs;
-    FixedClock clock;
-    App app{dialogs, clock, catalogue.file(QStringLiteral("config.txt"))};
-    QString path;
     MainWindow* w = nullptr;
 
     Fixture()
     {
-        path = catalogue.create(QStringLiteral("Romans"), fixture());
-        catalogue.writeSettings(path);
-        if (Startup::run(app, QSize(1280, 1024)).has_value())
-            qFatal("start-up ended");
+        start(catalogue.create(QStringLiteral("Romans"), fixture()));
         w = &app.mainWindow();
     }
 };

@@ -7,6 +7,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StartedApp.h"
 #include "support/TestCatalogue.h"
 
 #include <QBuffer>
@@ -103,20 +104,16 @@ void storeImage(const QString& path, const std::string& table, qint64 id, const 
     update.exec();
 }
 
-struct Fixture
+struct Fixture : StartedApp
 {
-    TestCatalogue catalogue;
-    ScriptedDialogs dialogs;
-    FixedClock clock{QDateTime(QDate(2014, 6, 1), QTime(12, 0))};
-    App app{dialogs, clock, catalogue.file(QStringLiteral("config.txt"))};
-    QString path;
     QByteArray cover = pngBytes(400, 300);
     MainWindow* w = nullptr;
     EntryWindow* e = nullptr;
 
     Fixture()
     {
-        path = catalogue.create(
+        clock.set(QDateTime(QDate(2014, 6, 1), QTime(12, 0)));
+        const QString base = catalogue.create(
             QStringLiteral("Romans"),
             {"INSERT INTO categories VALUES (10, 'ROMANS'), (11, 'POESIE')",
              "INSERT INTO souscategorie VALUES (1010, 'policiers', 10, 10), (1011, 'aventures', 11, 10), "
@@ -133,13 +130,13 @@ struct Fixture
              "langue, categorie, souscategorie, classement, coauteur) VALUES "
              "('GERMINAL', 2, 2, 1885, '978-2', 'lu', 'La mine', 2, '0', 2, 'ROMAN', 'FRANCAIS', 10, 1011, 12, 3), "
              "('NANA', 2, 2, 1880, '', '', '', 5, '0', 1, '', '', 10, 1010, 1, 0)"});
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-        SQLite::Statement update(db, "UPDATE livres SET image=? WHERE id=2");
-        update.bind(1, cover.constData(), static_cast<int>(cover.size()));
-        update.exec();
-        catalogue.writeSettings(path);
-        if (Startup::run(app, QSize(1280, 1024)).has_value())
-            qFatal("start-up ended");
+        {
+            SQLite::Database db(base.toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Statement update(db, "UPDATE livres SET image=? WHERE id=2");
+            update.bind(1, cover.constData(), static_cast<int>(cover.size()));
+            update.exec();
+        }
+        start(base);
         w = &app.mainWindow();
         e = &app.entryWindow();
     }

@@ -9,6 +9,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StartedApp.h"
 #include "support/TestCatalogue.h"
 
 #include <QBuffer>
@@ -45,25 +46,17 @@ void storeBlob(const QString& path, const char* sql, const QByteArray& bytes)
     update.exec();
 }
 
-struct Fixture {
-    TestCatalogue catalogue;
-    ScriptedDialogs dialogs;
-    FixedClock clock;
-    App app{dialogs, clock, catalogue.file(QStringLiteral("config.txt"))};
-    QString path;
-
+struct Fixture : StartedApp {
     explicit Fixture(const QSize& screen = plainScreen)
     {
-        path = catalogue.create(QStringLiteral("Romans"),
+        const QString base = catalogue.create(QStringLiteral("Romans"),
                                 {"INSERT INTO categories VALUES (10, 'ROMANS')",
                                  "INSERT INTO souscategorie VALUES (1010, 'policiers', 10, 10)",
                                  "INSERT INTO auteur (nom, prenom, id, image) VALUES ('Zola', 'Emile', 1, '0')",
                                  "INSERT INTO editeur (nomediteur, id) VALUES ('Hachette', 1)",
                                  "INSERT INTO livres (titre, auteur, edition, id, image, coauteur, categorie, "
                                  "souscategorie, classement) VALUES ('GERMINAL', 1, 1, 1, '0', 0, 10, 1010, 1)"});
-        catalogue.writeSettings(path);
-        if (Startup::run(app, screen).has_value())
-            qFatal("start-up ended");
+        start(base, screen);
     }
 
     QWidget* window(const QString& name)

@@ -10,6 +10,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StartedApp.h"
 #include "support/TestCatalogue.h"
 
 #include <QComboBox>
@@ -115,22 +116,14 @@ int rowWithData(const QListWidget* list, qint64 id)
     return -1;
 }
 
-struct Fixture
+struct Fixture : StartedApp
 {
-    TestCatalogue catalogue;
-    ScriptedDialogs dialogs;
-    FixedClock clock;
-    App app{dialogs, clock, catalogue.file(QStringLiteral("config.txt"))};
-    QString path;
     MainWindow* w = nullptr;
     EntryWindow* e = nullptr;
 
     Fixture()
     {
-        path = catalogue.create(QStringLiteral("Romans"), fixture());
-        catalogue.writeSettings(path);
-        if (Startup::run(app, QSize(1280, 1024)).has_value())
-            qFatal("start-up ended");
+        start(catalogue.create(QStringLiteral("Romans"), fixture()));
         w = &app.mainWindow();
         e = &app.entryWindow();
     }
