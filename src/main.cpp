@@ -6,6 +6,9 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // The program's own preferences (QSettings) live under these names.
+    QCoreApplication::setOrganizationName(QStringLiteral("Ovidal"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ovidal Tesk"));
     QtDialogs dialogs;
     return Startup::runProgram(dialogs);
 }

@@ -12,6 +12,7 @@
 #include "shell/LayoutController.h"
 #include "shell/MainWindow.h"
 #include "info/InfoController.h"
+#include "shell/PreferencesController.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -50,8 +51,11 @@ LoanControls loanControls(MainWindow& w)
 }
 } // namespace
 
-App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath)
-    : m_dialogs(dialogs), m_clock(clock), m_settings(settingsPath), m_baseOperations(m_base, m_settings, dialogs)
+App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath, const QString& preferencesPath)
+    : m_dialogs(dialogs), m_clock(clock), m_settings(settingsPath),
+      m_preferences(preferencesPath.isEmpty() ? std::make_unique<Preferences>()
+                                              : std::make_unique<Preferences>(preferencesPath)),
+      m_baseOperations(m_base, m_settings, dialogs)
 {
     m_baseOperations.opener().fillLists = [this] {
         if (m_browser && !m_browser->refreshAllLists())
@@ -104,6 +108,9 @@ void App::buildWindows()
     m_printController = std::make_unique<PrintController>(*m_main, *m_print, m_base, m_dialogs, documentFolder);
     m_layoutController = std::make_unique<LayoutController>(*m_main, *m_entry, *m_print);
     m_infoController = std::make_unique<InfoController>(*m_main, *m_main->aboutButton, documentFolder);
+    m_preferencesController = std::make_unique<PreferencesController>(*m_preferences, m_dialogs);
+    connect(m_main->preferencesButton, &QPushButton::clicked, this,
+            [this] { m_preferencesController->open(m_main.get()); });
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();

@@ -5,6 +5,7 @@
 #include "catalogue/Classification.h"
 #include "shell/BaseOperations.h"
 #include "store/CatalogueBase.h"
+#include "store/Preferences.h"
 #include "store/Settings.h"
 
 #include <QObject>
@@ -24,13 +25,16 @@ class LoanController;
 class PrintController;
 class InfoController;
 class LayoutController;
+class PreferencesController;
 class QListWidget;
 
 class App : public QObject
 {
     Q_OBJECT
 public:
-    App(Dialogs& dialogs, Clock& clock, const QString& settingsPath = QStringLiteral("config.txt"));
+    // preferencesPath: an INI file for the program's preferences; empty for the user's own (QSettings).
+    App(Dialogs& dialogs, Clock& clock, const QString& settingsPath = QStringLiteral("config.txt"),
+        const QString& preferencesPath = QString());
     ~App() override;
 
     // Builds the entry, main, print and loan windows in this order, each hidden right after it is built,
@@ -39,6 +43,7 @@ public:
 
     CatalogueBase& base() { return m_base; }
     Settings& settings() { return m_settings; }
+    Preferences& preferences() { return *m_preferences; }
     Dialogs& dialogs() { return m_dialogs; }
     Clock& clock() { return m_clock; }
     BaseOperations& baseOperations() { return m_baseOperations; }
@@ -52,6 +57,7 @@ public:
     PrintController& printController() { return *m_printController; }
     LayoutController& layoutController() { return *m_layoutController; }
     InfoController& infoController() { return *m_infoController; }
+    PreferencesController& preferencesController() { return *m_preferencesController; }
     CatalogueQueries& queries() { return m_queries; }
 
     // Base path label, bases folder label, base name line and version line.
@@ -91,6 +97,7 @@ private:
     Clock& m_clock;
     CatalogueBase m_base;
     Settings m_settings;
+    std::unique_ptr<Preferences> m_preferences;
     BaseOperations m_baseOperations;
     CatalogueQueries m_queries{m_base};
     Classification m_classification{m_base, m_dialogs, [this] { refreshClassification(); }};
@@ -105,5 +112,6 @@ private:
     std::unique_ptr<PrintController> m_printController;
     std::unique_ptr<LayoutController> m_layoutController;
     std::unique_ptr<InfoController> m_infoController;
+    std::unique_ptr<PreferencesController> m_preferencesController;
     bool m_ended = false;
 };

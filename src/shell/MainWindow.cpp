@@ -477,6 +477,14 @@ void MainWindow::buildOptionsTab()
     basesList = smallList(page, "basesList", {625, 170, 140, 239}, black);
     baseDeleteButton = ui::button(page, "baseDeleteButton", {635, 414, 30, 30}, QStringLiteral("-"));
     baseRenameButton = ui::button(page, "baseRenameButton", {705, 414, 60, 30}, QStringLiteral("modif"));
+
+    // The tools row, in the strip left under the frames, as wide as "Accès disque".
+    importButton = ui::button(page, "importButton", {15, 453, 120, 18}, QStringLiteral("Importer…"));
+    exportButton = ui::button(page, "exportButton", {143, 453, 120, 18}, QStringLiteral("Exporter…"));
+    backupButton = ui::button(page, "backupButton", {271, 453, 120, 18}, QStringLiteral("Sauvegarder la base"));
+    copiesButton = ui::button(page, "copiesButton", {399, 453, 120, 18}, QStringLiteral("Copies de sécurité…"));
+    statisticsButton = ui::button(page, "statisticsButton", {527, 453, 120, 18}, QStringLiteral("Statistiques…"));
+    preferencesButton = ui::button(page, "preferencesButton", {655, 453, 120, 18}, QStringLiteral("Préférences…"));
 }
 
 void MainWindow::connectBookButtonsRule()

@@ -178,6 +178,13 @@ public:
     QListWidget* basesList = nullptr;
     QPushButton* baseDeleteButton = nullptr;
     QPushButton* baseRenameButton = nullptr;
+    // The tools row under the frames: each opens its own window or does its work.
+    QPushButton* importButton = nullptr;
+    QPushButton* exportButton = nullptr;
+    QPushButton* backupButton = nullptr;
+    QPushButton* copiesButton = nullptr;
+    QPushButton* statisticsButton = nullptr;
+    QPushButton* preferencesButton = nullptr;
 
 Q_SIGNALS:
     // The user asked to close the window; the application ends the program.

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void controls_data();
     void controls();
     void uniqueNames();
+    void toolsRowFitsTheOptionsPage();
     void appearance_data();
     void appearance();
     void recordLists_data();
@@ -310,6 +311,12 @@ void TestMainWindow::controls_data()
     row("basesList", options, "", {625, 170, 140, 239});
     row("baseDeleteButton", options, "-", {635, 414, 30, 30});
     row("baseRenameButton", options, "modif", {705, 414, 60, 30});
+    row("importButton", options, "Importer…", {15, 453, 120, 18});
+    row("exportButton", options, "Exporter…", {143, 453, 120, 18});
+    row("backupButton", options, "Sauvegarder la base", {271, 453, 120, 18});
+    row("copiesButton", options, "Copies de sécurité…", {399, 453, 120, 18});
+    row("statisticsButton", options, "Statistiques…", {527, 453, 120, 18});
+    row("preferencesButton", options, "Préférences…", {655, 453, 120, 18});
 }
 
 void TestMainWindow::controls()
@@ -338,6 +345,28 @@ void TestMainWindow::uniqueNames()
         QVERIFY2(!control->objectName().isEmpty(), control->metaObject()->className());
         QVERIFY2(!names.contains(control->objectName()), qPrintable(control->objectName()));
         names.insert(control->objectName());
+    }
+}
+
+// The tools row sits in the strip under the frames: inside the page as shown at base size, over no other control.
+void TestMainWindow::toolsRowFitsTheOptionsPage()
+{
+    MainWindow w;
+    w.resize(810, 675);
+    w.tabs->setCurrentIndex(MainWindow::Options);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QRect page = w.optionsPage->rect();
+    const QList<QPushButton*> tools{w.importButton,     w.exportButton,     w.backupButton,
+                                    w.copiesButton,     w.statisticsButton, w.preferencesButton};
+    for (const QPushButton* tool : tools) {
+        QVERIFY2(page.contains(tool->geometry()), qPrintable(tool->objectName()));
+        for (const QWidget* other : w.optionsPage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == tool)
+                continue;
+            QVERIFY2(!other->geometry().intersects(tool->geometry()),
+                     qPrintable(tool->objectName() + QLatin1String(" / ") + other->objectName()));
+        }
     }
 }
 

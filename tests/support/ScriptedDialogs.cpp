@@ -1,6 +1,6 @@
 #include "support/ScriptedDialogs.h"
 
-QVariant ScriptedDialogs::takeAnswer(const char* kind, QMetaType::Type expected)
+QVariant ScriptedDialogs::takeAnswer(const char* kind, int expected)
 {
     if (m_answers.isEmpty() || m_answers.head().typeId() != expected) {
         m_problems << QStringLiteral("unexpected %1: %2").arg(QLatin1String(kind),
@@ -45,9 +45,11 @@ QString ScriptedDialogs::chooseFolder(const QString& title, const QString& start
     return takeAnswer("folder", QMetaType::QString).toString();
 }
 
-int ScriptedDialogs::exec(QDialog&)
+int ScriptedDialogs::exec(QDialog& dialog)
 {
     m_calls.append({Kind::Exec, {}, {}, {}, {}});
+    if (!m_answers.isEmpty() && m_answers.head().typeId() == qMetaTypeId<ExecScript>())
+        return m_answers.dequeue().value<ExecScript>().run(dialog);
     return takeAnswer("dialog", QMetaType::Int).toInt();
 }
 

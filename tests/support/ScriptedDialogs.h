@@ -6,6 +6,14 @@
 #include <QQueue>
 #include <QString>
 #include <QVariant>
+#include <functional>
+#include <type_traits>
+
+// An answer to a dialog of the program's own: works the dialog's controls, returns what exec returns.
+struct ExecScript {
+    std::function<int(QDialog&)> run;
+};
+Q_DECLARE_METATYPE(ExecScript)
 
 // Records every modal in order and answers from a queue. A modal without a queued answer of its kind
 // records an "unexpected" failure and answers No or Cancel; answers left unused fail at check time.
@@ -19,8 +27,8 @@ public:
         Kind kind;
         QString caption;
         QString text;
-        QString extra; // default text, proposed name or filter
-        QString filter;
+        QString extra; // default text, proposed name or filter (for Exec: the dialog's objectName)
+        QString filter; // for Exec: the dialog's window title
         bool operator==(const Call& other) const = default;
     };
 
@@ -29,6 +37,21 @@ public:
     void answerNo() { m_answers.enqueue(false); }
     void answerText(const QString& text) { m_answers.enqueue(text); }
     void answerExec(int result) { m_answers.enqueue(result); }
+    // The dialog is handed to script (shown, so that its controls can be worked), which gives exec's result.
+    // A template, so that tests without widgets never need QDialog's definition.
+    template <class Script>
+        requires std::is_invocable_r_v<int, Script, QDialog&>
+    void answerExec(Script script)
+    {
+        m_answers.enqueue(QVariant::fromValue(ExecScript{[this, script](auto& dialog) {
+            m_calls.last().extra = dialog.objectName();
+            m_calls.last().filter = dialog.windowTitle();
+            dialog.show();
+            const int result = script(dialog);
+            dialog.hide();
+            return result;
+        }}));
+    }
 
     void information(const QString& caption, const QString& text) override;
     bool question(const QString& caption, const QString& text) override;
@@ -51,7 +74,7 @@ public:
     }
 
 private:
-    QVariant takeAnswer(const char* kind, QMetaType::Type expected);
+    QVariant takeAnswer(const char* kind, int expected);
 
     QList<Call> m_calls;
     QQueue<QVariant> m_answers;

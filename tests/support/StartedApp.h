@@ -15,7 +15,7 @@ struct StartedApp
     TestCatalogue catalogue;
     ScriptedDialogs dialogs;
     FixedClock clock;
-    App app{dialogs, clock, catalogue.file(QStringLiteral("config.txt"))};
+    App app{dialogs, clock, catalogue.file(QStringLiteral("config.txt")), catalogue.file(QStringLiteral("preferences.ini"))};
     QString path; // the base started on
 
     // Names the base in config.txt and runs start-up on a screen of that size.
