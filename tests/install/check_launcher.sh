@@ -76,6 +76,14 @@ expect_start "$work/kept/data/ovidal-tesk"
 run link "$work/elsewhere/ovidal-tesk-menu" HOME="$work/link/home"
 expect_start "$home/.local/share/ovidal-tesk"
 
+# Started from a terminal in its own folder, by a relative path.
+case=relative-path home=$work/relative-path/home report=$work/relative-path/report
+mkdir -p "$home"
+(cd "$work/bin" && env -i PATH=/usr/bin:/bin REPORT="$report" HOME="$home" sh ./ovidal-tesk-menu \
+    > "$work/$case/out" 2> "$work/$case/err")
+status=$?
+expect_start "$home/.local/share/ovidal-tesk"
+
 mkdir -p "$work/blocked" && touch "$work/blocked/file"
 run blocked "$work/bin/ovidal-tesk-menu" HOME="$work/blocked/home" XDG_DATA_HOME="$work/blocked/file"
 expect_refusal "le dossier « $work/blocked/file/ovidal-tesk » ne peut être ni créé ni ouvert."
