@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the program into a staging folder, then starts it as the desktop's menu does: the menu entry's own
 # command, from a fresh home folder, under Xvfb. At this first start it answers the question about a default base
-# with "Oui", accepts the base the save dialog proposes, sees the main window and closes it. Then everything the
-# program wrote must lie in the user's folders (its settings and its base in its folder of the user's data
-# folder), nothing in the home folder itself and nothing beside the installed program.
+# with "Oui" (its letter o, so Qt's French texts must be found), accepts the base the save dialog proposes, sees
+# the main window and closes it. Then everything the program wrote must lie in the user's folders (its settings
+# and its base in its folder of the user's data folder), nothing in the home folder itself and nothing beside the
+# installed program.
 # Arguments: the build folder, x_input, wm_close, the program's application id.
 set -u
 build=$(realpath "$1")
