@@ -31,8 +31,10 @@ env -i HOME="$home" PATH="$stage/usr/bin:/usr/bin:/bin" LANG=C.UTF-8 XDG_RUNTIME
     DISPLAY="\$DISPLAY" XAUTHORITY="\$XAUTHORITY" \\
     sh -c '$command' > "$work/program.log" 2>&1 &
 pid=\$!
-"$x_input" "Ovidal tesk:Info" wait 500 type o || { kill \$pid; exit 3; }
-"$x_input" "Choisissez le nom du fichier de votre nouvelle base" wait 500 key Return || { kill \$pid; exit 3; }
+# A click on the margin of each dialog gives it the keyboard.
+"$x_input" "Ovidal tesk:Info" wait 500 click 3 3 wait 200 type o || { kill \$pid; exit 3; }
+"$x_input" "Choisissez le nom du fichier de votre nouvelle base" wait 500 click 3 3 wait 200 key Return ||
+    { kill \$pid; exit 3; }
 "$wm_close" "Ovidal TESK:  Principale" 30 || { kill \$pid; exit 3; }
 wait \$pid
 echo "exit code \$?"
