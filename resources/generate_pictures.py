@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Draws the 40 built-in pictures of Ovidal Tesk.
+"""Draws the 40 built-in pictures of Ovidal Tesk and the program's icon.
 
-Writes resources/pictures/NN.png|jpg and resources/resources.qrc.
+Writes resources/pictures/NN.png|jpg, resources/icons/SIZE.png (the icon of the
+menu entry and of the windows, one file per size) and resources/resources.qrc.
 Output is reproducible byte for byte: no randomness without a fixed seed,
 no timestamps, no metadata.
 
@@ -16,6 +17,7 @@ from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT_DIR = os.path.join(HERE, "pictures")
+ICON_DIR = os.path.join(HERE, "icons")
 QRC_PATH = os.path.join(HERE, "resources.qrc")
 
 SS = 4  # supersampling factor, downsampled with LANCZOS
@@ -754,6 +756,18 @@ def scene_history(c):
     clock(c, 156, 88, 38)
 
 
+# ---------------------------------------------------------------- program icon
+
+def icon_program(c):
+    """The logo's blue tile with its stack of books and a fountain pen, in a 100-unit box."""
+    c.rect(6, 6, 94, 94, r=18, fill=Grad(light(BLUE, 0.1), dark(BLUE_DEEP, 0.5)),
+           outline=dark(BLUE, 0.6), ow=2.5)
+    c.rect(10, 10, 90, 46, r=14, fill=WHITE, alpha=26)
+    with c.at(17, 18, 0.64):
+        book_stack(c, 0, 100)
+    fountain_pen(c, (88, 12), (56, 54), 8.5)
+
+
 # ---------------------------------------------------------------- catalogue
 
 def icon(size, motif, grey=False, shadow=True):
@@ -827,6 +841,10 @@ PICTURES = [  # (number, format, width, height, maker)
 ]
 
 
+# The program's icon at the sizes of the icon theme's folders; a small size is drawn on its own, not scaled down.
+ICON_SIZES = [16, 32, 48, 64, 128, 256]
+
+
 def file_name(number, fmt):
     return "%02d.%s" % (number, fmt)
 
@@ -842,11 +860,20 @@ def write_pictures():
             img.save(path, "JPEG", quality=90)
 
 
+def write_icons():
+    os.makedirs(ICON_DIR, exist_ok=True)
+    for size in ICON_SIZES:
+        icon(size, icon_program)().save(os.path.join(ICON_DIR, "%d.png" % size), "PNG")
+
+
 def write_qrc():
     lines = ["<!DOCTYPE RCC>", '<RCC version="1.0">', '<qresource prefix="/pictures">']
     for number, fmt, _, _, _ in PICTURES:
         name = file_name(number, fmt)
         lines.append('    <file alias="%s">pictures/%s</file>' % (name, name))
+    lines += ["</qresource>", '<qresource prefix="/icons">']
+    for size in ICON_SIZES:
+        lines.append('    <file alias="%d.png">icons/%d.png</file>' % (size, size))
     lines += ["</qresource>", "</RCC>", ""]
     with open(QRC_PATH, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(lines))
@@ -862,10 +889,14 @@ def check_pictures():
             assert (img.format, img.mode) == expected, (path, img.format, img.mode)
             assert img.size == (w, h), (path, img.size)
             assert not img.info.get("exif"), path
+    for size in ICON_SIZES:
+        with Image.open(os.path.join(ICON_DIR, "%d.png" % size)) as img:
+            assert (img.format, img.mode, img.size) == ("PNG", "RGBA", (size, size)), (size, img.size)
 
 
 if __name__ == "__main__":
     write_pictures()
+    write_icons()
     write_qrc()
     check_pictures()
-    print("wrote %d pictures to %s" % (len(PICTURES), OUT_DIR))
+    print("wrote %d pictures to %s and %d icons to %s" % (len(PICTURES), OUT_DIR, len(ICON_SIZES), ICON_DIR))

@@ -10,6 +10,8 @@ packages=(
     libsqlitecpp-dev libsqlite3-dev libopenjp2-7-dev libstb-dev
     libx11-dev libxtst-dev xvfb xauth python3 tzdata poppler-utils
     qt6-translations-l10n fonts-liberation2 fonts-dejavu-extra
+    # The validators of the menu entry and the metainfo; what "cpack -G DEB" runs to find the dependencies.
+    desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The folder where the program writes the documents it makes (default templates, "impprov.html", the donation
-// page): the program's own folder when it is writable, otherwise the per-user data folder
+// page): the program's own folder when it is writable and the program is not installed (its folder is then the
+// bin folder of a prefix whose share/applications holds its menu entry), otherwise the per-user data folder
 // (QStandardPaths::AppLocalDataLocation), which is created when missing.
 namespace DocumentFolder {
 

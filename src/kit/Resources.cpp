@@ -1,5 +1,6 @@
 #include "kit/Resources.h"
 
+#include <QDir>
 #include <QFont>
 #include <QHash>
 #include <QString>
@@ -105,6 +106,16 @@ QFont font(int number)
 {
     load();
     return number >= 0 && number < fontCount ? store().fonts[number] : QFont();
+}
+
+QIcon programIcon()
+{
+    load();
+    QIcon icon;
+    const QDir icons(QStringLiteral(":/icons"));
+    for (const QString& name : icons.entryList(QDir::Files))
+        icon.addFile(icons.filePath(name));
+    return icon;
 }
 
 } // namespace Resources

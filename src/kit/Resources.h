@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -17,6 +18,8 @@ QImage image(int number);
 // Scales picture number to size, from its original, and keeps the result as the picture.
 void scalePicture(int number, const QSize& size);
 QFont font(int number);
+// The program's icon at every size drawn, for its windows (the menu entry's icon is installed from the same files).
+QIcon programIcon();
 
 inline constexpr int pictureCount = 40;
 inline constexpr int fontCount = 12;

@@ -43,6 +43,7 @@ bool openDefaultBase(App& app)
 std::optional<int> run(App& app, const QSize& screenSize)
 {
     Resources::load();
+    QApplication::setWindowIcon(Resources::programIcon());
     app.buildWindows();
     app.settings().read();
 

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void firstLineCheck();
     void writeFailureNamesFile();
     void folderChoice();
+    void installedProgramFolder_data();
+    void installedProgramFolder();
 };
 
 void TestTemplates::defaultTemplates_data()
@@ -278,6 +280,40 @@ void TestTemplates::folderChoice()
     if (geteuid() != 0)
         QCOMPARE(DocumentFolder::choose(locked), perUser);
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestTemplates::installedProgramFolder_data()
+{
+    QTest::addColumn<QString>("menuEntry");
+    QTest::addColumn<bool>("entryIsFile");
+    QTest::addColumn<bool>("perUser");
+    const QString ours = QStringLiteral(OVIDAL_APP_ID ".desktop");
+    QTest::newRow("installed: the prefix holds the menu entry") << ours << true << true;
+    QTest::newRow("another program's entry beside it") << QStringLiteral("other.desktop") << true << false;
+    QTest::newRow("a folder named like the entry") << ours << false << false;
+}
+
+// An installed program writes its documents in the per-user folder even where its own folder is writable (as
+// root, or in a prefix of the user's own), and the choice leaves nothing beside it.
+void TestTemplates::installedProgramFolder()
+{
+    QFETCH(QString, menuEntry);
+    QFETCH(bool, entryIsFile);
+    QFETCH(bool, perUser);
+    QTemporaryDir prefix;
+    QDir dir(prefix.path());
+    QVERIFY(dir.mkpath(QStringLiteral("bin")) && dir.mkpath(QStringLiteral("share/applications")));
+    const QString entry = dir.filePath(QStringLiteral("share/applications/") + menuEntry);
+    if (entryIsFile) {
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(dir.mkdir(entry));
+    }
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    const QString expected = perUser ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : bin;
+    QCOMPARE(DocumentFolder::choose(bin), expected);
+    QCOMPARE(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestTemplates)

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void screen_data();
     void screen();
     void labelsShowTheBase();
+    void windowsShowTheProgramIcon();
     void closingAWindowEndsTheProgram_data();
     void closingAWindowEndsTheProgram();
 };
@@ -241,6 +242,20 @@ void TestStartup::labelsShowTheBase()
     QCOMPARE(w.basesFolderLabel->text(), f.catalogue.dir() + QLatin1Char('/'));
     QCOMPARE(w.basesList->count(), 2);
     QCOMPARE(w.bookCountLabel->text(), QStringLiteral("Nombre de livres: 0"));
+}
+
+// The icon drawn for the menu entry, at the sizes the desktops ask for most.
+void TestStartup::windowsShowTheProgramIcon()
+{
+    Fixture f;
+    f.catalogue.writeSettings(f.catalogue.create(QStringLiteral("Romans")));
+    QCOMPARE(Startup::run(f.app, bigScreen), std::nullopt);
+    for (QWidget* window : {static_cast<QWidget*>(&f.app.mainWindow()), static_cast<QWidget*>(&f.app.entryWindow()),
+                            static_cast<QWidget*>(&f.app.printWindow())}) {
+        const QList<QSize> sizes = window->windowIcon().availableSizes();
+        for (int side : {16, 48, 256})
+            QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(window->objectName()));
+    }
 }
 
 void TestStartup::closingAWindowEndsTheProgram_data()

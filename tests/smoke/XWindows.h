@@ -4,9 +4,24 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace smoke {
+
+// A window may vanish between being listed and being read (a program makes and drops windows while it starts):
+// the request then fails with BadWindow, which only means that this window is gone. Other errors end the helper,
+// as Xlib's own handler does.
+inline int ignoreVanishedWindows(Display* display, XErrorEvent* event)
+{
+    if (event->error_code == BadWindow)
+        return 0;
+    char text[256];
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d)\n", text, event->request_code);
+    std::exit(1);
+}
 
 // The window's UTF-8 title (_NET_WM_NAME), else its WM_NAME.
 inline std::string windowTitle(Display* display, Window window)
@@ -43,6 +58,7 @@ inline bool isViewable(Display* display, Window window)
 // The first viewable window under parent, depth first, whose title is title; 0 when none.
 inline Window findWindow(Display* display, Window parent, const std::string& title)
 {
+    XSetErrorHandler(ignoreVanishedWindows);
     Window root, parentOut, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, parent, &root, &parentOut, &children, &count))

@@ -2,6 +2,7 @@
 // title, then runs its commands in order, coordinates relative to the window's top-left corner:
 //   click X Y          left click
 //   type TEXT          types the letters of TEXT (ASCII letters, digits, blank and apostrophe)
+//   key NAME           presses and releases one key named as X names it (Return, Escape, Tab...)
 //   wait MS            lets the program work
 //   reddish X Y W H    prints how many pixels of the rectangle are a strong red (as the loan banner's text)
 // Exit code 0 when every command ran.
@@ -58,6 +59,18 @@ void type(Display* display, const std::string& text)
     }
 }
 
+bool key(Display* display, const char* name)
+{
+    const KeySym symbol = XStringToKeysym(name);
+    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    if (!code)
+        return false;
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+    return true;
+}
+
 long reddish(Display* display, Window window, int x, int y, int w, int h)
 {
     XImage* image =
@@ -82,7 +95,8 @@ long reddish(Display* display, Window window, int x, int y, int w, int h)
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: x_input TITLE [click X Y | type TEXT | wait MS | reddish X Y W H]...\n");
+        std::fprintf(stderr,
+                     "usage: x_input TITLE [click X Y | type TEXT | key NAME | wait MS | reddish X Y W H]...\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -113,6 +127,11 @@ int main(int argc, char* argv[])
             i += 2;
         } else if (command == "type" && i + 1 < argc) {
             type(display, argv[++i]);
+        } else if (command == "key" && i + 1 < argc) {
+            if (!key(display, argv[++i])) {
+                std::fprintf(stderr, "x_input: no key named '%s'\n", argv[i]);
+                return 2;
+            }
         } else if (command == "wait" && i + 1 < argc) {
             pause(number(1));
             ++i;
