@@ -3,6 +3,7 @@
 #include "catalogue/Dates.h"
 #include "dialogs/Dialogs.h"
 #include "loans/LoanListModel.h"
+#include "kit/StepProgress.h"
 #include "loans/LoanWindow.h"
 #include "store/CatalogueBase.h"
 #include "store/Clock.h"
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <memory>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +34,11 @@ LoanController::LoanController(LoanWindow& window, const LoanControls& controls,
     : m_window(window), m_controls(controls), m_base(base), m_dialogs(dialogs), m_clock(clock),
       m_loans(base, dialogs, clock)
 {
+    m_loans.copyProgress = [this] {
+        auto progress = std::make_shared<StepProgress>(&m_window, u"Ovidal tesk:Info"_s,
+                                                       u"Copie de sécurité de la base avant sa mise à jour…"_s);
+        return Progress([progress](qint64 done, qint64 total) { return progress->step(done, total); });
+    };
     connectControls();
 }
 
