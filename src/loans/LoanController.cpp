@@ -65,13 +65,22 @@ void LoanController::connectControls()
     for (QCalendarWidget* calendar : {c.startCalendar, c.endCalendar})
         connect(calendar, &QCalendarWidget::selectionChanged, this, &LoanController::calendarsChanged);
     for (QLineEdit* field : {c.titleFilterField, c.borrowerFilterField})
-        connect(field, &QLineEdit::textChanged, this, &LoanController::applyFilters);
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            noticeElsewhere();
+            applyFilters();
+        });
     connect(c.tabs, &QTabWidget::currentChanged, this, [this] {
         if (m_stale && loansShown())
             refresh();
     });
     connect(c.deleteLoanButton, &QPushButton::clicked, this, &LoanController::deleteSelectedLoan);
     connect(c.loanList, &QAbstractItemView::doubleClicked, this, &LoanController::openLoanBook);
+}
+
+void LoanController::noticeElsewhere()
+{
+    if (checkElsewhere)
+        checkElsewhere();
 }
 
 void LoanController::open()
@@ -126,6 +135,7 @@ void LoanController::confirm()
 {
     if (!m_open)
         return;
+    noticeElsewhere();
     const QDate day = m_window.calendar->selectedDate();
     const qint64 bookId = m_shown.bookId;
     const int version = m_base.version();
@@ -282,6 +292,7 @@ void LoanController::optionChosen()
         c.startCalendar->setSelectedDate(m_clock.today());
         c.endCalendar->setSelectedDate(m_clock.today());
     }
+    noticeElsewhere();
     applyFilters();
 }
 
@@ -292,6 +303,7 @@ void LoanController::calendarsChanged()
         const QSignalBlocker blocker(c.endCalendar);
         c.endCalendar->setSelectedDate(c.startCalendar->selectedDate());
     }
+    noticeElsewhere();
     applyFilters();
 }
 
@@ -303,7 +315,10 @@ qint64 LoanController::selectedLoanId() const
 
 void LoanController::deleteSelectedLoan()
 {
-    if (m_loans.deleteLoan(selectedLoanId()) != Loans::Outcome::Recorded)
+    // The loan chosen is taken before another program's writes are read again.
+    const qint64 loanId = selectedLoanId();
+    noticeElsewhere();
+    if (m_loans.deleteLoan(loanId) != Loans::Outcome::Recorded)
         return;
     loanChanged(m_loans.changedLoan());
     // The shown book may have lost its open loan: its banner and the lend button follow.

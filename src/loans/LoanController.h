@@ -70,6 +70,8 @@ public:
     std::function<ShownLoan()> shownBook;
     std::function<void(qint64)> showBook;
     std::function<void(qint64)> goToBook;
+    // Looks for another program's writes (and lets the shell reread them) before a filter change or a write.
+    std::function<void()> checkElsewhere;
 
     // Opens the loan window over the main window, in return mode when the shown book is lent.
     void open();
@@ -95,6 +97,7 @@ public:
 
 private:
     void connectControls();
+    void noticeElsewhere();
     bool loansShown() const;
     // After the program wrote the loan: the kept list takes it in place.
     void loanChanged(qint64 loanId);

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QTabWidget>
 #include <QSignalBlocker>
 #include <QTreeView>
 
@@ -66,6 +67,9 @@ App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath, const QStr
             m_browser->showBook(0);
             m_browser->clearSecondaryLists();
         }
+        // What was just read is the base as it stands.
+        m_watcher.settle();
+        m_rereadPending = false;
         return true;
     };
     m_baseOperations.baseSwitched = [this] { showBaseLabels(); };
@@ -111,9 +115,53 @@ void App::buildWindows()
     m_preferencesController = std::make_unique<PreferencesController>(*m_preferences, m_dialogs);
     connect(m_main->preferencesButton, &QPushButton::clicked, this,
             [this] { m_preferencesController->open(m_main.get()); });
+    m_loanController->checkElsewhere = [this] { checkElsewhere(); };
+    m_entryController->checkElsewhere = [this] { checkElsewhere(); };
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();
+
+    m_main->installEventFilter(this);
+    m_entry->installEventFilter(this);
+    connect(m_main->tabs, &QTabWidget::currentChanged, this, [this] { checkElsewhere(); });
+    m_idleCheck.setInterval(idleCheckMs);
+    connect(&m_idleCheck, &QTimer::timeout, this, [this] { checkElsewhere(); });
+    m_idleCheck.start();
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_main.get() && event->type() == QEvent::WindowActivate)
+        checkElsewhere();
+    else if (watched == m_entry.get() && event->type() == QEvent::Hide && m_rereadPending)
+        // After the entry window's own save or cancel has updated the lists.
+        QTimer::singleShot(0, this, [this] {
+            if (m_rereadPending && !m_entry->isVisible())
+                rereadElsewhereChanges();
+        });
+    return QObject::eventFilter(watched, event);
+}
+
+bool App::checkElsewhere()
+{
+    if (!m_browser || m_watcher.check() != DataVersionWatcher::Check::Changed)
+        return false;
+    if (m_entry->isVisible())
+        m_rereadPending = true;
+    else
+        rereadElsewhereChanges();
+    return true;
+}
+
+void App::rereadElsewhereChanges()
+{
+    m_rereadPending = false;
+    const bool read = m_browser->rereadAll();
+    refreshLoans();
+    // The reread itself changed nothing; a commit made meanwhile shows at the next check.
+    Q_EMIT catalogueChangedElsewhere();
+    if (!read)
+        reportReadError();
 }
 
 void App::endProgram()
@@ -191,28 +239,60 @@ void App::connectMainWindow()
     connect(w->baseDeleteButton, &QPushButton::clicked, this, [this] { m_baseOperations.deleteBase(selectedBase()); });
     connect(w->baseRenameButton, &QPushButton::clicked, this, [this] { m_baseOperations.renameBase(selectedBase()); });
     Classification& c = m_classification;
-    connect(w->categoryAddButton, &QPushButton::clicked, this, [&c] { c.addCategory(); });
+    connect(w->categoryAddButton, &QPushButton::clicked, this, [this, &c] {
+        checkElsewhere();
+        c.addCategory();
+    });
     connect(w->categoryRenameButton, &QPushButton::clicked, this,
-            [&c, w] { c.renameCategory(selectedEntry(w->categoryList)); });
+            [this, &c, w] {
+                const auto entry = selectedEntry(w->categoryList);
+                checkElsewhere();
+                c.renameCategory(entry);
+            });
     connect(w->categoryDeleteButton, &QPushButton::clicked, this,
-            [&c, w] { c.deleteCategory(selectedEntry(w->categoryList)); });
+            [this, &c, w] {
+                const auto entry = selectedEntry(w->categoryList);
+                checkElsewhere();
+                c.deleteCategory(entry);
+            });
     connect(w->subCategoryAddButton, &QPushButton::clicked, this, [this, &c, w] {
+        const auto category = selectedEntry(w->categoryList);
+        checkElsewhere();
         const int row = w->categoryList->currentRow();
-        if (c.addSubCategory(selectedEntry(w->categoryList)) && row >= 0 && row < w->categoryList->count()) {
+        if (c.addSubCategory(category) && row >= 0 && row < w->categoryList->count()) {
             // The category entry is selected again; the sub-category list stays empty until the user picks it.
             const QSignalBlocker blocker(w->categoryList);
             w->categoryList->setCurrentRow(row);
         }
     });
     connect(w->subCategoryRenameButton, &QPushButton::clicked, this,
-            [&c, w] { c.renameSubCategory(selectedEntry(w->subCategoryList)); });
+            [this, &c, w] {
+                const auto entry = selectedEntry(w->subCategoryList);
+                checkElsewhere();
+                c.renameSubCategory(entry);
+            });
     connect(w->subCategoryDeleteButton, &QPushButton::clicked, this,
-            [&c, w] { c.deleteSubCategory(selectedEntry(w->subCategoryList)); });
-    connect(w->storageAddButton, &QPushButton::clicked, this, [&c] { c.addStorage(); });
+            [this, &c, w] {
+                const auto entry = selectedEntry(w->subCategoryList);
+                checkElsewhere();
+                c.deleteSubCategory(entry);
+            });
+    connect(w->storageAddButton, &QPushButton::clicked, this, [this, &c] {
+        checkElsewhere();
+        c.addStorage();
+    });
     connect(w->storageRenameButton, &QPushButton::clicked, this,
-            [&c, w] { c.renameStorage(selectedEntry(w->storageList)); });
+            [this, &c, w] {
+                const auto entry = selectedEntry(w->storageList);
+                checkElsewhere();
+                c.renameStorage(entry);
+            });
     connect(w->storageDeleteButton, &QPushButton::clicked, this,
-            [&c, w] { c.deleteStorage(selectedEntry(w->storageList)); });
+            [this, &c, w] {
+                const auto entry = selectedEntry(w->storageList);
+                checkElsewhere();
+                c.deleteStorage(entry);
+            });
     connect(w->deleteButton, &QPushButton::clicked, this, &App::deleteSelectedBook);
 
     // Only a click or Enter on an entry switches; the list merely taking the focus does not.
@@ -236,6 +316,7 @@ void App::deleteSelectedBook()
     const qint64 id = MainWindow::selectedId(m_main->bookList);
     if (!id)
         return;
+    checkElsewhere();
     // The records the deletion may remove with the book, read while it is still stored.
     const BookView links = m_queries.bookLinks(id).value_or(BookView{});
     if (!m_bookDeletion.deleteBook(id))

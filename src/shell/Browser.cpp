@@ -197,6 +197,105 @@ bool Browser::refreshAllLists()
     return read && m_storage && m_tree && counts.books && counts.authors && counts.publishers && counts.categories;
 }
 
+namespace {
+
+qint64 selectedItemId(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> items = list->selectedItems();
+    return items.isEmpty() ? 0 : items.first()->data(idRole).toLongLong();
+}
+
+bool selectItemById(QListWidget* list, qint64 id)
+{
+    for (int row = 0; id && row < list->count(); ++row) {
+        if (list->item(row)->data(idRole).toLongLong() == id) {
+            list->setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tree entry of a category or a sub-category, by its level and id.
+QTreeWidgetItem* treeItem(QTreeWidget* tree, qint64 id, bool subCategory)
+{
+    for (int top = 0; top < tree->topLevelItemCount(); ++top) {
+        QTreeWidgetItem* item = tree->topLevelItem(top);
+        if (!subCategory && item->data(0, idRole).toLongLong() == id)
+            return item;
+        for (int child = 0; subCategory && child < item->childCount(); ++child)
+            if (item->child(child)->data(0, idRole).toLongLong() == id)
+                return item->child(child);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool Browser::rereadAll()
+{
+    MainWindow& w = m_main;
+    qint64 selected[3] = {};
+    QString filters[3];
+    for (const Kind kind : mainKinds) {
+        selected[static_cast<int>(kind)] = MainWindow::selectedId(listOf(kind));
+        filters[static_cast<int>(kind)] = m_lists[static_cast<int>(kind)].filter;
+    }
+    const qint64 category = selectedItemId(w.categoryList);
+    const qint64 subCategory = selectedItemId(w.subCategoryList);
+    const qint64 storage = selectedItemId(w.storageList);
+    const QList<QTreeWidgetItem*> treeSelection = w.categoryTree->selectedItems();
+    const bool classificationShown = !treeSelection.isEmpty();
+    const qint64 classification = classificationShown ? treeSelection.first()->data(0, idRole).toLongLong() : 0;
+    const bool classificationIsSub = classificationShown && treeSelection.first()->parent();
+    const qint64 shown = m_shown.id;
+
+    bool read = refreshAllLists();
+    {
+        const QScopedValueRollback guard(m_selecting, true);
+        for (const Kind kind : mainKinds) {
+            const int k = static_cast<int>(kind);
+            if (!filters[k].isEmpty())
+                search(kind, filters[k]);
+            if (selected[k])
+                selectById(listOf(kind), selected[k]);
+        }
+        selectItemById(w.storageList, storage);
+        if (selectItemById(w.categoryList, category)) {
+            fillSubCategories(w.subCategoryList, category);
+            selectItemById(w.subCategoryList, subCategory);
+        }
+        if (QTreeWidgetItem* item = treeItem(w.categoryTree, classification, classificationIsSub)) {
+            w.categoryTree->setCurrentItem(item);
+            if (item->parent())
+                item->parent()->setExpanded(true);
+        }
+    }
+    if (classificationShown) {
+        if (treeItem(w.categoryTree, classification, classificationIsSub))
+            showClassification(classification);
+        else
+            clearSecondaryLists();
+    }
+    if (shown && m_queries.bookLinks(shown)) {
+        showBook(shown);
+    } else if (shown) {
+        // The shown book is gone: as after its deletion, nothing of it stays selected or on view.
+        {
+            const QScopedValueRollback guard(m_selecting, true);
+            w.authorList->clearSelection();
+            w.publisherList->clearSelection();
+        }
+        showBook(0);
+        clearSecondaryLists();
+    }
+    if (const qint64 author = MainWindow::selectedId(w.authorList))
+        showAuthor(author);
+    if (const qint64 publisher = MainWindow::selectedId(w.publisherList))
+        showPublisher(publisher);
+    return read;
+}
+
 void Browser::fillStorage()
 {
     MainWindow& w = m_main;

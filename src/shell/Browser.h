@@ -42,6 +42,11 @@ public:
     // is still stored, put back at its sorted place; counts follow. The lists and selections are then those that
     // refresh all lists leaves, without reading the other rows again. False when a statement failed; that list
     // was then read again in full.
+    // After another program wrote to the base: every list, count, the tree, the combos and the shown book are
+    // read again; a search in progress is run again on the new rows, and each list's selection, the selected
+    // category, sub-category, storage place and classification stay where their record still exists (the shown
+    // book too, else none is shown). Nothing is written. False when a statement failed.
+    bool rereadAll();
     bool updateRecords(const std::vector<std::pair<Kind, qint64>>& records);
     // After a change of categories, sub-categories or storage places: these are read again, and the tree, the
     // category and storage lists, the entry window's combos and the category count are rebuilt only when what

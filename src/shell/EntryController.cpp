@@ -388,6 +388,8 @@ void EntryController::writeBack(const EntryForm& form, const EntryCheck& check)
 
 bool EntryController::save()
 {
+    if (checkElsewhere)
+        checkElsewhere();
     EntryForm form = readForm();
     const SaveOutcome outcome = m_save.save(form);
     writeBack(form, outcome.check);
