@@ -13,6 +13,7 @@
 #include "shell/MainWindow.h"
 #include "info/InfoController.h"
 #include "shell/PreferencesController.h"
+#include "tools/ExchangeController.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -117,6 +118,13 @@ void App::buildWindows()
             [this] { m_preferencesController->open(m_main.get()); });
     m_loanController->checkElsewhere = [this] { checkElsewhere(); };
     m_entryController->checkElsewhere = [this] { checkElsewhere(); };
+    m_exchangeController = std::make_unique<ExchangeController>(m_base, m_dialogs, *m_preferences);
+    m_exchangeController->booksImported = [this] {
+        refreshAllLists();
+        refreshLoans();
+    };
+    connect(m_main->importButton, &QPushButton::clicked, this, [this] { m_exchangeController->openImport(m_main.get()); });
+    connect(m_main->exportButton, &QPushButton::clicked, this, [this] { m_exchangeController->exportBooks(m_main.get()); });
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();

@@ -28,6 +28,7 @@ class PrintController;
 class InfoController;
 class LayoutController;
 class PreferencesController;
+class ExchangeController;
 class QListWidget;
 
 class App : public QObject
@@ -60,6 +61,7 @@ public:
     LayoutController& layoutController() { return *m_layoutController; }
     InfoController& infoController() { return *m_infoController; }
     PreferencesController& preferencesController() { return *m_preferencesController; }
+    ExchangeController& exchangeController() { return *m_exchangeController; }
     CatalogueQueries& queries() { return m_queries; }
 
     // Base path label, bases folder label, base name line and version line.
@@ -134,5 +136,6 @@ private:
     QTimer m_idleCheck;
     // Another program's changes wait for the entry window to close.
     bool m_rereadPending = false;
+    std::unique_ptr<ExchangeController> m_exchangeController;
     bool m_ended = false;
 };
