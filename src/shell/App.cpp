@@ -13,6 +13,7 @@
 #include "shell/MainWindow.h"
 #include "info/InfoController.h"
 #include "shell/PreferencesController.h"
+#include "tools/CopiesController.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -111,6 +112,10 @@ void App::buildWindows()
     m_preferencesController = std::make_unique<PreferencesController>(*m_preferences, m_dialogs);
     connect(m_main->preferencesButton, &QPushButton::clicked, this,
             [this] { m_preferencesController->open(m_main.get()); });
+    m_copiesController = std::make_unique<CopiesController>(m_base, m_dialogs, m_clock);
+    m_copiesController->reopenBase = [this] { return openCurrentBase(); };
+    connect(m_main->backupButton, &QPushButton::clicked, this, [this] { m_copiesController->saveNow(m_main.get()); });
+    connect(m_main->copiesButton, &QPushButton::clicked, this, [this] { m_copiesController->open(m_main.get()); });
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <cstring>
 #include <sqlite3.h>
 #include <vector>
 
@@ -24,21 +25,25 @@ constexpr int catalogueTableCount = 1;
 // Refuses every change that a trigger would make: a statement whose triggers write fails to prepare, so a
 // trigger planted in a shared file cannot change other tables when the program writes. Triggers that only
 // read or refuse (RAISE) still run.
-int refuseWritesFromTriggers(void*, int action, const char*, const char*, const char*, const char* trigger)
+// A statement of the program's own that changes a table also tells the base (data), before it runs.
+int refuseWritesFromTriggers(void* data, int action, const char* table, const char*, const char*, const char* trigger)
 {
-    if (trigger && (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE))
+    const bool write = action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE;
+    if (write && trigger)
         return SQLITE_DENY;
+    if (write && data && table && std::strncmp(table, "sqlite_", 7) != 0)
+        static_cast<CatalogueBase*>(data)->noticeWrite();
     return SQLITE_OK;
 }
 
 // Files shared between people are inert: their schema cannot run functions, cannot be written to by hand,
 // and their triggers cannot change tables.
-void makeInert(SQLite::Database& db)
+void makeInert(SQLite::Database& db, CatalogueBase* base = nullptr)
 {
     sqlite3* handle = db.getHandle();
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     db.exec("PRAGMA trusted_schema=OFF");
-    sqlite3_set_authorizer(handle, refuseWritesFromTriggers, nullptr);
+    sqlite3_set_authorizer(handle, refuseWritesFromTriggers, base);
 }
 
 CatalogueBase::OpenOutcome outcomeOf(const SQLite::Exception& error)
@@ -171,7 +176,7 @@ CatalogueBase::OpenOutcome CatalogueBase::beginOpening(const QString& path)
         // Only the user-interface thread uses the connection: SQLite's own locking is not needed.
         m_db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX,
                                                   m_busyTimeoutMs);
-        makeInert(*m_db);
+        makeInert(*m_db, this);
         // 64 MB of page cache instead of 2 MB: lists that join a few thousand scattered rows stay in memory.
         m_db->exec("PRAGMA cache_size = -65536");
         // The first read takes the shared lock, waiting for it once; every later read of the opening,
@@ -405,4 +410,13 @@ std::optional<long long> CatalogueBase::scalar(const std::string& query)
     } catch (const SQLite::Exception&) {
         return std::nullopt;
     }
+}
+
+void CatalogueBase::noticeWrite()
+{
+    if (!beforeWrite || m_inBeforeWrite || !m_catalogue)
+        return;
+    m_inBeforeWrite = true;
+    beforeWrite(m_path);
+    m_inBeforeWrite = false;
 }

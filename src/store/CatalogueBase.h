@@ -81,6 +81,13 @@ public:
 
     static QString baseNameOf(const QString& path);
 
+    // Called with the base's path before a statement of the program that changes a table of the open catalogue
+    // (insert, update, delete) is prepared. It runs inside SQLite's preparation: it must not use this connection
+    // nor run an event loop.
+    std::function<void(const QString& path)> beforeWrite;
+    // Calls beforeWrite once for the statement being prepared (the authorizer of the connection calls it).
+    void noticeWrite();
+
     static const char* const creationStatements[9];
     static const char* const createPretWithSchema;
 
@@ -107,6 +114,7 @@ private:
     bool m_catalogue = false;
     bool m_indexesMissing = false;
     bool m_reading = false;
+    bool m_inBeforeWrite = false;
     std::optional<State> m_previous;
     int m_busyTimeoutMs = defaultBusyTimeout;
 };
