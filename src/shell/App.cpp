@@ -14,6 +14,7 @@
 #include "info/InfoController.h"
 #include "shell/PreferencesController.h"
 #include "tools/ExchangeController.h"
+#include "tools/CopiesController.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -125,6 +126,10 @@ void App::buildWindows()
     };
     connect(m_main->importButton, &QPushButton::clicked, this, [this] { m_exchangeController->openImport(m_main.get()); });
     connect(m_main->exportButton, &QPushButton::clicked, this, [this] { m_exchangeController->exportBooks(m_main.get()); });
+    m_copiesController = std::make_unique<CopiesController>(m_base, m_dialogs, m_clock);
+    m_copiesController->reopenBase = [this] { return openCurrentBase(); };
+    connect(m_main->backupButton, &QPushButton::clicked, this, [this] { m_copiesController->saveNow(m_main.get()); });
+    connect(m_main->copiesButton, &QPushButton::clicked, this, [this] { m_copiesController->open(m_main.get()); });
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();

@@ -29,6 +29,7 @@ class InfoController;
 class LayoutController;
 class PreferencesController;
 class ExchangeController;
+class CopiesController;
 class QListWidget;
 
 class App : public QObject
@@ -62,6 +63,7 @@ public:
     InfoController& infoController() { return *m_infoController; }
     PreferencesController& preferencesController() { return *m_preferencesController; }
     ExchangeController& exchangeController() { return *m_exchangeController; }
+    CopiesController& copiesController() { return *m_copiesController; }
     CatalogueQueries& queries() { return m_queries; }
 
     // Base path label, bases folder label, base name line and version line.
@@ -137,5 +139,6 @@ private:
     // Another program's changes wait for the entry window to close.
     bool m_rereadPending = false;
     std::unique_ptr<ExchangeController> m_exchangeController;
+    std::unique_ptr<CopiesController> m_copiesController;
     bool m_ended = false;
 };

@@ -157,7 +157,7 @@ CatalogueBase::OpenOutcome CatalogueBase::beginOpening(const QString& path)
         // Only the user-interface thread uses the connection: SQLite's own locking is not needed.
         m_db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX,
                                                   m_busyTimeoutMs);
-        SchemaGuard::makeInert(*m_db);
+        SchemaGuard::makeInert(*m_db, &m_writeNotice);
         // 64 MB of page cache instead of 2 MB: lists that join a few thousand scattered rows stay in memory.
         m_db->exec("PRAGMA cache_size = -65536");
         // The first read takes the shared lock, waiting for it once; every later read of the opening,
@@ -408,4 +408,13 @@ std::optional<long long> CatalogueBase::scalar(const std::string& query)
     } catch (const SQLite::Exception&) {
         return std::nullopt;
     }
+}
+
+void CatalogueBase::noticeWrite()
+{
+    if (!beforeWrite || m_inBeforeWrite || !m_catalogue)
+        return;
+    m_inBeforeWrite = true;
+    beforeWrite(m_path);
+    m_inBeforeWrite = false;
 }

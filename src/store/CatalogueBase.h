@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/SchemaGuard.h"
+
 #include <QString>
 #include <SQLiteCpp/Database.h>
 #include <functional>
@@ -92,6 +94,13 @@ public:
 
     static QString baseNameOf(const QString& path);
 
+    // Called with the base's path before a statement of the program that changes a table of the open catalogue
+    // (insert, update, delete) is prepared. It runs inside SQLite's preparation: it must not use this connection
+    // nor run an event loop.
+    std::function<void(const QString& path)> beforeWrite;
+    // Calls beforeWrite once for the statement being prepared (the authorizer of the connection calls it).
+    void noticeWrite();
+
     static const char* const creationStatements[9];
     static const char* const createPretWithSchema;
 
@@ -120,6 +129,9 @@ private:
     bool m_catalogue = false;
     bool m_indexesMissing = false;
     bool m_reading = false;
+    bool m_inBeforeWrite = false;
+    // Lets the connection's authorizer call noticeWrite.
+    SchemaGuard::WriteNotice m_writeNotice{[](void* base) { static_cast<CatalogueBase*>(base)->noticeWrite(); }, this};
     std::optional<State> m_previous;
     int m_busyTimeoutMs = defaultBusyTimeout;
     OpeningBudget m_openingBudget;

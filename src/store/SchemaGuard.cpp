@@ -1,6 +1,7 @@
 #include "store/SchemaGuard.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <cstring>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -35,10 +36,15 @@ bool isCatalogueTable(const std::string& lowerName)
 // Refuses every change that a trigger would make, and every function or recursive query that a view or a
 // trigger would run: such a statement fails to prepare. Triggers that only read plain values or refuse (RAISE)
 // still run.
-int authorize(void*, int action, const char*, const char*, const char*, const char* triggerOrView)
+int authorize(void* data, int action, const char* table, const char*, const char*, const char* triggerOrView)
 {
-    if (!triggerOrView)
+    if (!triggerOrView) {
+        const bool write = action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE;
+        const auto* notice = static_cast<const WriteNotice*>(data);
+        if (write && notice && notice->call && table && std::strncmp(table, "sqlite_", 7) != 0)
+            notice->call(notice->data);
         return SQLITE_OK;
+    }
     switch (action) {
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
@@ -153,12 +159,12 @@ bool writeRunsFunctions(SQLite::Database& db, const std::string& table)
 
 } // namespace
 
-void makeInert(SQLite::Database& db)
+void makeInert(SQLite::Database& db, const WriteNotice* notice)
 {
     sqlite3* handle = db.getHandle();
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     db.exec("PRAGMA trusted_schema=OFF");
-    sqlite3_set_authorizer(handle, authorize, nullptr);
+    sqlite3_set_authorizer(handle, authorize, const_cast<WriteNotice*>(notice));
     sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, maxValueBytes);
     sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, maxValueBytes);
     sqlite3_limit(handle, SQLITE_LIMIT_VDBE_OP, maxProgramSteps);

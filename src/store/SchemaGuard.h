@@ -12,8 +12,16 @@ namespace SchemaGuard {
 // The largest text or blob, and the largest row, a connection handles: room for a 32 MB picture and its book.
 inline constexpr int maxValueBytes = 48 * 1024 * 1024;
 
-// Defensive mode, an untrusted schema, the authorizer and the limits, on a connection just opened.
-void makeInert(SQLite::Database& db);
+// Told before a statement of the program's own that changes a table of the file is prepared (never for the
+// program's bookkeeping in sqlite_ tables). It runs inside SQLite's preparation: it must not use the connection.
+struct WriteNotice {
+    void (*call)(void* data) = nullptr;
+    void* data = nullptr;
+};
+
+// Defensive mode, an untrusted schema, the authorizer and the limits, on a connection just opened. The notice,
+// when given, must outlive the connection.
+void makeInert(SQLite::Database& db, const WriteNotice* notice = nullptr);
 
 // The object a schema statement makes, as SQLite reads it: "table", "view", "virtual", "index", "trigger"
 // (empty when the text is not a CREATE statement), and its name without quotes or schema.
