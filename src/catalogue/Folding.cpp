@@ -292,22 +292,41 @@ QString foldedText(QStringView text)
     return QString::fromUtf8(folded.data(), static_cast<qsizetype>(folded.size()));
 }
 
-bool matches(QStringView typed, QStringView stored, bool wordStart)
+Matcher::Matcher(QStringView typed, Where where) : m_needle(fold(typed)), m_where(where) {}
+
+bool Matcher::matches(std::string_view utf8) const
 {
-    const std::string needle = fold(typed);
-    const QByteArray utf8 = stored.toUtf8();
-    std::string haystack;
-    std::vector<uint32_t> starts;
-    appendFolded(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), haystack, &starts);
-    if (haystack.compare(0, needle.size(), needle) == 0)
+    if (m_needle.empty())
         return true;
-    if (!wordStart)
-        return false;
-    for (const uint32_t start : starts) {
-        if (haystack.compare(start, needle.size(), needle) == 0)
+    m_folded.clear();
+    m_words.clear();
+    appendFolded(utf8, m_folded, m_where == Where::WordStart ? &m_words : nullptr);
+    switch (m_where) {
+    case Where::Start:
+        return m_folded.compare(0, m_needle.size(), m_needle) == 0;
+    case Where::Anywhere:
+        return m_folded.find(m_needle) != std::string::npos;
+    case Where::WordStart:
+        if (m_folded.compare(0, m_needle.size(), m_needle) == 0)
             return true;
+        for (const uint32_t start : m_words) {
+            if (m_folded.compare(start, m_needle.size(), m_needle) == 0)
+                return true;
+        }
+        return false;
     }
     return false;
+}
+
+bool Matcher::matches(QStringView text) const
+{
+    const QByteArray utf8 = text.toUtf8();
+    return matches(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+bool matches(QStringView typed, QStringView stored, bool wordStart)
+{
+    return Matcher(typed, wordStart ? Matcher::Where::WordStart : Matcher::Where::Start).matches(stored);
 }
 
 } // namespace Folding

@@ -22,6 +22,27 @@ std::string foldUtf8(std::string_view utf8);
 std::string fold(QStringView text);
 QString foldedText(QStringView text);
 
+// Matches texts one at a time against a typed search, both folded: for the lists kept without keys.
+class Matcher
+{
+public:
+    enum class Where {
+        Start,     // the text starts with the search
+        WordStart, // the text or one of its words starts with it
+        Anywhere,  // the search is anywhere in the text
+    };
+    Matcher(QStringView typed, Where where);
+    // An empty folded search matches every text.
+    bool matches(std::string_view utf8) const;
+    bool matches(QStringView text) const;
+
+private:
+    std::string m_needle;
+    Where m_where;
+    mutable std::string m_folded;
+    mutable std::vector<uint32_t> m_words;
+};
+
 // Whether stored matches typed once both are folded: stored starts with typed, or (wordStart) one of its words
 // does. The reference for every faster matcher.
 bool matches(QStringView typed, QStringView stored, bool wordStart);

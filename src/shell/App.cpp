@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -60,6 +61,9 @@ App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath, const QStr
     m_baseOperations.opener().fillLists = [this] {
         if (m_browser && !m_browser->refreshAllLists())
             return false;
+        // The folded keys of the searches are made once the window is on view, not at the first keystroke.
+        if (m_browser)
+            QTimer::singleShot(0, m_browser.get(), &Browser::prepareSearchKeys);
         refreshLoans();
         // Nothing of the previous base stays on view.
         if (m_browser) {
@@ -111,6 +115,8 @@ void App::buildWindows()
     m_preferencesController = std::make_unique<PreferencesController>(*m_preferences, m_dialogs);
     connect(m_main->preferencesButton, &QPushButton::clicked, this,
             [this] { m_preferencesController->open(m_main.get()); });
+    applySearchMode();
+    m_preferencesController->searchModeChanged = [this] { applySearchMode(); };
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();
@@ -150,6 +156,14 @@ std::optional<BaseEntry> App::selectedBase() const
     if (!item || !item->isSelected())
         return std::nullopt;
     return BaseEntry{item->text(), item->data(baseEntryPathRole).toString()};
+}
+
+void App::applySearchMode()
+{
+    const Preferences::SearchMode mode = m_preferences->searchMode();
+    m_browser->setSearchMode(mode);
+    m_loanController->setFoldedFilters(mode != Preferences::SearchMode::Exact);
+    m_printController->setSearchMode(mode);
 }
 
 void App::refreshAllLists()
