@@ -192,7 +192,17 @@ LoanFilter LoanController::filter() const
     filter.end = c.endCalendar->selectedDate();
     filter.title = c.titleFilterField->text();
     filter.borrower = c.borrowerFilterField->text();
+    filter.folded = m_folded;
     return filter;
+}
+
+void LoanController::setFoldedFilters(bool folded)
+{
+    if (folded == m_folded)
+        return;
+    m_folded = folded;
+    if (!m_stale)
+        applyFilters();
 }
 
 bool LoanController::loansShown() const

@@ -89,6 +89,8 @@ public:
     // Rebuilds the loan list and its count from the filters, on the loans read last.
     void applyFilters();
     LoanFilter filter() const;
+    // The title and borrower filters accent-blind, or by LIKE's rules; the list follows at once.
+    void setFoldedFilters(bool folded);
     void optionChosen();
     void calendarsChanged();
     void deleteSelectedLoan();
@@ -115,6 +117,7 @@ private:
     KeptLoans m_kept;
     // The kept loans may differ from the base: read again before they are shown.
     bool m_stale = true;
+    bool m_folded = true;
     bool m_readFailureShown = false; // the list could not be read and the user was told; reset by a good read
     // Rows that the list statement gave for a filter that only it can apply.
     std::vector<LoanRow> m_queried;

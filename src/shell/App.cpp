@@ -25,6 +25,7 @@
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -63,6 +64,9 @@ App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath, const QStr
     m_baseOperations.opener().fillLists = [this] {
         if (m_browser && !m_browser->refreshAllLists())
             return false;
+        // The folded keys of the searches are made once the window is on view, not at the first keystroke.
+        if (m_browser)
+            QTimer::singleShot(0, m_browser.get(), &Browser::prepareSearchKeys);
         refreshLoans();
         // Nothing of the previous base stays on view.
         if (m_browser) {
@@ -130,6 +134,8 @@ void App::buildWindows()
     m_copiesController->reopenBase = [this] { return openCurrentBase(); };
     connect(m_main->backupButton, &QPushButton::clicked, this, [this] { m_copiesController->saveNow(m_main.get()); });
     connect(m_main->copiesButton, &QPushButton::clicked, this, [this] { m_copiesController->open(m_main.get()); });
+    applySearchMode();
+    m_preferencesController->searchModeChanged = [this] { applySearchMode(); };
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();
@@ -211,6 +217,14 @@ std::optional<BaseEntry> App::selectedBase() const
     if (!item || !item->isSelected())
         return std::nullopt;
     return BaseEntry{item->text(), item->data(baseEntryPathRole).toString()};
+}
+
+void App::applySearchMode()
+{
+    const Preferences::SearchMode mode = m_preferences->searchMode();
+    m_browser->setSearchMode(mode);
+    m_loanController->setFoldedFilters(mode != Preferences::SearchMode::Exact);
+    m_printController->setSearchMode(mode);
 }
 
 void App::refreshAllLists()

@@ -108,6 +108,8 @@ private:
     void afterWrite(bool listsRead, qint64 bookId = 0);
     void reportReadError();
     void connectMainWindow();
+    // The search mode of the preferences, given to every window that searches.
+    void applySearchMode();
 
     void connectEntryWindow();
     void connectPrintWindow();

@@ -1,6 +1,8 @@
 #include "shell/Browser.h"
 
 #include "catalogue/CatalogueQueries.h"
+#include "catalogue/FoldedKeys.h"
+#include "catalogue/Folding.h"
 #include "catalogue/PictureCodec.h"
 #include "catalogue/RecordListModel.h"
 #include "kit/RecordListView.h"
@@ -377,6 +379,7 @@ void Browser::showFullLists()
             modelOf(list)->setRows(std::move(*state.full));
             state.full.reset();
         } else {
+            modelOf(list)->clearFilter();
             list->selectionModel()->clear();
         }
         state.filter.clear();
@@ -624,21 +627,53 @@ void Browser::fillSubCategories(QComboBox* target, qint64 categoryId)
     target->setCurrentIndex(-1);
 }
 
+namespace {
+
+FoldedKeys::Match foldedMatch(Preferences::SearchMode mode)
+{
+    return mode == Preferences::SearchMode::Contains ? FoldedKeys::Match::WordStart : FoldedKeys::Match::Start;
+}
+
+} // namespace
+
 void Browser::search(Kind kind, const QString& text)
 {
     ListState& state = m_lists[static_cast<int>(kind)];
     RecordListView* list = listOf(kind);
+    RecordListModel* model = modelOf(list);
     const QScopedValueRollback guard(m_selecting, true);
-    if (state.loaded && text == state.filter) {
+    if (state.loaded && text == state.filter && (text.isEmpty() || state.mode == m_mode)) {
         // Nothing to read again: the rows shown are those of this text; a search leaves no selection.
         list->selectionModel()->clear();
         return;
     }
     if (state.loaded && text.isEmpty()) {
-        // The empty text matches every record: the full list kept aside.
-        modelOf(list)->setRows(std::move(*state.full));
-        state.full.reset();
+        // The empty text matches every record: the full list kept aside, or the whole list unfiltered.
+        if (state.full) {
+            model->setRows(std::move(*state.full));
+            state.full.reset();
+        } else {
+            model->clearFilter();
+        }
         state.filter.clear();
+        return;
+    }
+    if (state.loaded && m_mode != Preferences::SearchMode::Exact) {
+        // Accent-blind: the whole list stays in the model, which shows the rows whose folded keys match.
+        if (state.full) {
+            model->setRows(std::move(*state.full));
+            state.full.reset();
+        }
+        std::string folded = Folding::fold(text);
+        // A search that grows the last one by letters looks only at the rows that the last one let through.
+        const bool narrows = model->isFiltered() && state.mode == m_mode && folded.size() >= state.folded.size() &&
+                             folded.compare(0, state.folded.size(), state.folded) == 0;
+        std::vector<uint32_t> shown =
+            model->keys().match(folded, foldedMatch(m_mode), narrows ? &model->filter() : nullptr);
+        model->setFilter(std::move(shown));
+        state.filter = text;
+        state.folded = std::move(folded);
+        state.mode = m_mode;
         return;
     }
     std::optional<RecordRows> rows;
@@ -650,12 +685,58 @@ void Browser::search(Kind kind, const QString& text)
     if (!rows)
         return;
     if (state.loaded && !state.full) {
-        state.full = modelOf(list)->replaceRows(std::move(*rows));
+        // A filter on the model is lifted by the swap: the whole list is what is put aside.
+        state.full = model->replaceRows(std::move(*rows));
     } else {
         setRows(list, std::move(*rows));
     }
-    if (state.loaded)
+    if (state.loaded) {
         state.filter = text;
+        state.mode = m_mode;
+    }
+}
+
+void Browser::setSearchMode(Preferences::SearchMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    titleSearch(m_main.bookSearchField->text());
+    authorSearch(m_main.authorSearchField->text());
+    publisherSearch(m_main.publisherSearchField->text());
+}
+
+std::optional<RecordRows> Browser::searchRows(Kind kind, const QString& text)
+{
+    ListState& state = m_lists[static_cast<int>(kind)];
+    if (m_mode == Preferences::SearchMode::Exact || !state.loaded) {
+        switch (kind) {
+        case Kind::Book: return m_queries.titleSearch(text);
+        case Kind::Author: return m_queries.authorSearch(text);
+        case Kind::Publisher: return m_queries.publisherSearch(text);
+        }
+        return std::nullopt;
+    }
+    RecordListModel* model = modelOf(listOf(kind));
+    std::optional<FoldedKeys> ownKeys;
+    if (state.full)
+        ownKeys.emplace(*state.full);
+    const RecordRows& all = state.full ? *state.full : model->rows();
+    const FoldedKeys& keys = ownKeys ? *ownKeys : model->keys();
+    RecordRows rows;
+    for (const uint32_t row : keys.match(Folding::fold(text), foldedMatch(m_mode)))
+        rows.appendUtf8(all.id(row), all.utf8(row));
+    return rows;
+}
+
+void Browser::prepareSearchKeys()
+{
+    if (m_mode == Preferences::SearchMode::Exact)
+        return;
+    for (const Kind kind : mainKinds) {
+        if (m_lists[static_cast<int>(kind)].loaded && !m_lists[static_cast<int>(kind)].full)
+            modelOf(listOf(kind))->keys();
+    }
 }
 
 void Browser::titleSearch(const QString& text)

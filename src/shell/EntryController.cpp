@@ -237,7 +237,7 @@ void EntryController::authorNameSearch(AuthorForm& form)
     const QString typed = form.name->text();
     if (typed.isEmpty())
         return;
-    if (auto rows = m_queries.authorSearch(typed))
+    if (auto rows = m_browser.searchRows(Browser::Kind::Author, typed))
         form.model->setRows(std::move(*rows));
 }
 
@@ -250,7 +250,7 @@ void EntryController::publisherNameSearch()
     const QString typed = form.name->text();
     if (typed.isEmpty())
         return;
-    if (auto rows = m_queries.publisherSearch(typed))
+    if (auto rows = m_browser.searchRows(Browser::Kind::Publisher, typed))
         form.model->setRows(std::move(*rows));
 }
 
