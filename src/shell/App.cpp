@@ -13,6 +13,7 @@
 #include "shell/MainWindow.h"
 #include "info/InfoController.h"
 #include "shell/PreferencesController.h"
+#include "tools/StatisticsController.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -111,6 +112,11 @@ void App::buildWindows()
     m_preferencesController = std::make_unique<PreferencesController>(*m_preferences, m_dialogs);
     connect(m_main->preferencesButton, &QPushButton::clicked, this,
             [this] { m_preferencesController->open(m_main.get()); });
+    // The statistics follow every write, of this program or another, while their window is shown.
+    m_statisticsController =
+        std::make_unique<StatisticsController>(m_base, *m_preferences, m_dialogs, m_clock, m_main.get());
+    connect(m_main->statisticsButton, &QPushButton::clicked, m_statisticsController.get(),
+            &StatisticsController::open);
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();

@@ -26,6 +26,7 @@ class PrintController;
 class InfoController;
 class LayoutController;
 class PreferencesController;
+class StatisticsController;
 class QListWidget;
 
 class App : public QObject
@@ -58,6 +59,7 @@ public:
     LayoutController& layoutController() { return *m_layoutController; }
     InfoController& infoController() { return *m_infoController; }
     PreferencesController& preferencesController() { return *m_preferencesController; }
+    StatisticsController& statisticsController() { return *m_statisticsController; }
     CatalogueQueries& queries() { return m_queries; }
 
     // Base path label, bases folder label, base name line and version line.
@@ -113,5 +115,6 @@ private:
     std::unique_ptr<LayoutController> m_layoutController;
     std::unique_ptr<InfoController> m_infoController;
     std::unique_ptr<PreferencesController> m_preferencesController;
+    std::unique_ptr<StatisticsController> m_statisticsController;
     bool m_ended = false;
 };
