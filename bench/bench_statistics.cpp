@@ -7,7 +7,7 @@
 // - numbers: Statistics::compute;
 // - window: the statistics window's controller reading the numbers and filling the window, then a paint;
 // - one chart drawn at the window's size and at the saved picture's size.
-// Floor and numbers are timed in turns, run by run.
+// Floor, numbers and window are timed in turns, run by run; wall-clock and processor time of the thread.
 
 #include "BenchSupport.h"
 #include "BenchTiming.h"
@@ -21,35 +21,84 @@
 #include "tools/StatisticsWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
-// Steps a statement and fetches each column as its type asks; what a reader that keeps nothing costs.
+// Wall-clock and processor milliseconds: on a shared machine the processor time is the steadier.
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Medians of each action, timed in turns run by run after one untimed warm-up of each.
+std::vector<Times> alternated(const std::vector<std::function<void()>>& actions, int runs)
+{
+    for (const auto& action : actions)
+        action();
+    std::vector<std::vector<Times>> times(actions.size());
+    QElapsedTimer timer;
+    for (int run = 0; run < runs; ++run) {
+        for (size_t i = 0; i < actions.size(); ++i) {
+            const double cpu = threadCpuMs();
+            timer.start();
+            actions[i]();
+            times[i].push_back({timer.nsecsElapsed() / 1e6, threadCpuMs() - cpu});
+        }
+    }
+    std::vector<Times> medians;
+    for (std::vector<Times>& row : times) {
+        const auto middle = row.begin() + static_cast<long>(row.size() / 2);
+        Times m;
+        std::nth_element(row.begin(), middle, row.end(), [](Times a, Times b) { return a.wall < b.wall; });
+        m.wall = middle->wall;
+        std::nth_element(row.begin(), middle, row.end(), [](Times a, Times b) { return a.cpu < b.cpu; });
+        m.cpu = middle->cpu;
+        medians.push_back(m);
+    }
+    return medians;
+}
+
+// Steps a statement and fetches each column as its type asks, through SQLite's own interface: what a reader that
+// keeps nothing costs.
 qint64 stepAll(SQLite::Database& db, const char* text)
 {
-    SQLite::Statement query(db, text);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db.getHandle(), text, -1, &statement, nullptr) != SQLITE_OK)
+        throw SQLite::Exception(db.getHandle(), sqlite3_errcode(db.getHandle()));
     qint64 sum = 0;
-    const int columns = query.getColumnCount();
-    while (query.executeStep()) {
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
         for (int i = 0; i < columns; ++i) {
-            const SQLite::Column column = query.getColumn(i);
-            switch (column.getType()) {
+            switch (sqlite3_column_type(statement, i)) {
             case SQLITE_INTEGER:
-                sum += column.getInt64();
+                sum += sqlite3_column_int64(statement, i);
                 break;
             case SQLITE_TEXT:
-                sum += reinterpret_cast<intptr_t>(column.getText()) & 1;
-                sum += column.getBytes();
+                sum += reinterpret_cast<intptr_t>(sqlite3_column_text(statement, i)) & 1;
+                sum += sqlite3_column_bytes(statement, i);
                 break;
             default:
                 break;
             }
         }
     }
+    sqlite3_finalize(statement);
     return sum;
 }
 
@@ -129,9 +178,6 @@ int run(const QStringList& arguments)
     plan(db, "SELECT id, categorie, souscategorie, rangement, sortie, langue, auteur, coauteur, edition FROM livres");
 
     const Statistics::Options numbers{.today = QDate(2024, 1, 15), .loanPeriodDays = 30};
-    const auto [floorMs, computeMs] = BenchTiming::alternatedMediansMs(
-        [&](int) { floorStatements(db); }, [&](int) { Statistics::compute(base, numbers); }, runs);
-    const double groupByMs = BenchTiming::medianMs([&](int) { groupByStatements(db); }, std::max(3, runs / 2));
 
     // The window: its controller over the same connection, shown offscreen.
     QTemporaryDir settings;
@@ -141,19 +187,24 @@ int run(const QStringList& arguments)
     StatisticsController controller(base, preferences, dialogs, clock, nullptr);
     controller.open();
     QCoreApplication::processEvents();
-    const double windowMs = BenchTiming::medianMs(
-        [&](int) {
-            controller.reload();
-            controller.window()->repaint();
-        },
-        runs);
 
-    std::printf("%-52s%10s%10s   goal\n", "", "ms", "x floor");
-    std::printf("%-52s%10.1f\n", "floor: the statements of the numbers", floorMs);
-    std::printf("%-52s%10.1f%10.2f\n", "one GROUP BY per table (for comparison)", groupByMs, groupByMs / floorMs);
-    std::printf("%-52s%10.1f%10.2f   < 300, < 1.3 x floor\n", "numbers (Statistics::compute)", computeMs,
-                computeMs / floorMs);
-    std::printf("%-52s%10.1f%10.2f   < 300\n", "window: numbers read and shown, painted", windowMs, windowMs / floorMs);
+    const std::vector<Times> t = alternated({[&] { floorStatements(db); }, [&] { Statistics::compute(base, numbers); },
+                                             [&] {
+                                                 controller.reload();
+                                                 controller.window()->repaint();
+                                             }},
+                                            runs);
+    const std::vector<Times> groupBy = alternated({[&] { groupByStatements(db); }}, std::max(1, runs / 3));
+
+    std::printf("%-48s%18s%18s   goal\n", "", "wall / cpu ms", "x floor (w / c)");
+    const auto line = [&](const char* what, const Times& times, const char* goal) {
+        std::printf("%-48s%9.1f%9.1f%9.2f%9.2f   %s\n", what, times.wall, times.cpu, times.wall / t[0].wall,
+                    times.cpu / t[0].cpu, goal);
+    };
+    line("floor: the statements of the numbers", t[0], "");
+    line("one GROUP BY per table (for comparison)", groupBy[0], "");
+    line("numbers (Statistics::compute)", t[1], "< 300, < 1.3 x floor");
+    line("window: numbers read and shown, painted", t[2], "< 300");
 
     const std::optional<CollectionStatistics>& s = controller.statistics();
     if (!s)

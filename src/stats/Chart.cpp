@@ -27,14 +27,15 @@ QString cut(const QFontMetricsF& metrics, const QString& text, qreal width)
     return metrics.horizontalAdvance(elided) <= width ? elided : QString();
 }
 
-void addText(Layout& layout, const QFontMetricsF& metrics, const QRectF& rect, const QString& text, bool bold = false)
+void addText(Layout& layout, const QFontMetricsF& metrics, const QRectF& rect, const QString& text, bool bold = false,
+             Qt::Alignment alignment = Qt::AlignLeft)
 {
     const QRectF room = rect.intersected(layout.bounds);
     if (room.height() + 0.01 < metrics.height())
         return;
     const QString shown = cut(metrics, text, room.width());
     if (!shown.isEmpty())
-        layout.texts.append({room, shown, bold});
+        layout.texts.append({room, shown, bold, alignment});
 }
 
 // Ticks of a value axis from 0: steps of 1, 2 or 5 times a power of ten, at most maxTicks steps.
@@ -155,7 +156,8 @@ void layOutSeries(Layout& layout, const StatTable& table, const Metrics& m, cons
     for (qint64 value : values) {
         const qreal y = yOf(value);
         layout.grid.append(QLineF(plotLeft, y, plotRight, y));
-        addText(layout, m.font, QRectF(area.left(), y - m.height() / 2, axisWidth, m.height()), number(value));
+        addText(layout, m.font, QRectF(area.left(), y - m.height() / 2, axisWidth, m.height()), number(value), false,
+                Qt::AlignRight);
     }
 
     const qreal slot = (plotRight - plotLeft) / rows.size();
@@ -177,7 +179,7 @@ void layOutSeries(Layout& layout, const StatTable& table, const Metrics& m, cons
             const qreal half = slot * every / 2;
             const QRectF room(std::max(area.left(), centre - half), plotBottom + gap,
                               std::min(area.right(), centre + half) - std::max(area.left(), centre - half), m.height());
-            addText(layout, m.font, room, labels[i]);
+            addText(layout, m.font, room, labels[i], false, Qt::AlignHCenter);
         }
     }
     layout.grid.append(QLineF(plotLeft, plotTop, plotLeft, plotBottom));
@@ -272,7 +274,7 @@ void draw(QPainter& painter, const Layout& layout)
     painter.setPen(Qt::black);
     for (const Text& text : layout.texts) {
         painter.setFont(text.bold ? layout.titleFont : layout.font);
-        painter.drawText(text.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.text);
+        painter.drawText(text.rect, text.alignment | Qt::AlignVCenter | Qt::TextSingleLine, text.text);
     }
     painter.restore();
 }

@@ -30,6 +30,7 @@ struct Text {
     QRectF rect;  // the room the text was given
     QString text; // as drawn, after cutting
     bool bold = false;
+    Qt::Alignment alignment = Qt::AlignLeft;
 };
 
 struct Mark {

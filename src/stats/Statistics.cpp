@@ -5,6 +5,7 @@
 #include "store/Sql.h"
 
 #include <QHash>
+#include <QSet>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
 #include <sqlite3.h>
@@ -26,7 +27,7 @@ constexpr qint64 secondsPerDay = 86400;
 // Rows between two calls of the progress callback.
 constexpr int progressRows = 1 << 16;
 // Ids up to this bound are counted in a plain array; larger ones (written by other programs) in a hash.
-constexpr qint64 arrayIdBound = qint64(1) << 24;
+constexpr qint64 arrayIdBound = qint64(1) << 23;
 
 // Books per record id.
 class CountById
@@ -63,6 +64,35 @@ private:
     QHash<qint64, qint64> m_large;
 };
 
+// A set of record ids: one bit per id up to arrayIdBound, so that it stays in the processor's cache.
+class IdSet
+{
+public:
+    void insert(qint64 id)
+    {
+        if (id >= 0 && id < arrayIdBound) {
+            const auto word = static_cast<size_t>(id >> 6);
+            if (word >= m_bits.size())
+                m_bits.resize(std::max(word + 1, m_bits.size() * 2), 0);
+            m_bits[word] |= quint64(1) << (id & 63);
+        } else {
+            m_large.insert(id);
+        }
+    }
+    bool contains(qint64 id) const
+    {
+        if (id >= 0 && id < arrayIdBound) {
+            const auto word = static_cast<size_t>(id >> 6);
+            return word < m_bits.size() && (m_bits[word] >> (id & 63)) & 1;
+        }
+        return m_large.contains(id);
+    }
+
+private:
+    std::vector<quint64> m_bits;
+    QSet<qint64> m_large;
+};
+
 struct StringHash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
@@ -71,23 +101,61 @@ struct StringHash {
 // Books per stored spelling of a text column.
 using CountByText = std::unordered_map<std::string, qint64, StringHash, std::equal_to<>>;
 
-// A year column: integers as they are, reals cut, texts by their leading number. 0 when there is none.
-qint64 yearOf(SQLite::Statement& query, int index)
+// A statement stepped through SQLite's own interface: the scans read millions of columns, and each SQLite::Column
+// copies a shared pointer.
+class Scan
 {
-    const SQLite::Column column = query.getColumn(index);
-    switch (column.getType()) {
-    case SQLITE_INTEGER:
-        return column.getInt64();
-    case SQLITE_FLOAT: {
-        const double value = column.getDouble();
-        return value >= 1 && value < 1e9 ? static_cast<qint64>(value) : 0;
+public:
+    Scan(SQLite::Database& db, const char* text) : m_db(db.getHandle())
+    {
+        const int rc = sqlite3_prepare_v2(m_db, text, -1, &m_statement, nullptr);
+        if (rc != SQLITE_OK)
+            throw SQLite::Exception(m_db, rc);
     }
-    case SQLITE_TEXT:
-        return Dates::leadingNumber(sql::text(query, index));
-    default:
-        return 0;
+    ~Scan() { sqlite3_finalize(m_statement); }
+    Scan(const Scan&) = delete;
+    Scan& operator=(const Scan&) = delete;
+
+    bool step()
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw SQLite::Exception(m_db, rc);
     }
-}
+    qint64 integer(int index) const { return sqlite3_column_int64(m_statement, index); }
+    bool isNull(int index) const { return sqlite3_column_type(m_statement, index) == SQLITE_NULL; }
+    std::string_view text(int index) const
+    {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
+        return data ? std::string_view(data, static_cast<size_t>(sqlite3_column_bytes(m_statement, index)))
+                    : std::string_view();
+    }
+    // A year: integers as they are, reals cut, texts by their leading number. 0 when there is none.
+    qint64 year(int index) const
+    {
+        switch (sqlite3_column_type(m_statement, index)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(m_statement, index);
+        case SQLITE_FLOAT: {
+            const double value = sqlite3_column_double(m_statement, index);
+            return value >= 1 && value < 1e9 ? static_cast<qint64>(value) : 0;
+        }
+        case SQLITE_TEXT: {
+            const std::string_view t = text(index);
+            return Dates::leadingNumber(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+        }
+        default:
+            return 0;
+        }
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
 
 bool tableExists(SQLite::Database& db, const char* name)
 {
@@ -251,33 +319,34 @@ public:
 private:
     void readLoans()
     {
-        SQLite::Statement query(m_db, "SELECT pretidlivre, pretdateA, pretdateB IS NULL FROM pret");
-        while (query.executeStep()) {
-            const qint64 book = query.getColumn(0).getInt64();
-            const bool started = !query.isColumnNull(1);
-            m_loans.push_back({book, started ? query.getColumn(1).getInt64() : 0, query.getColumn(2).getInt() != 0});
-            m_loanedBooks.add(book);
+        Scan query(m_db, "SELECT pretidlivre, pretdateA, pretdateB IS NULL FROM pret");
+        while (query.step()) {
+            const qint64 book = query.integer(0);
+            m_loans.push_back({book, query.isNull(1) ? 0 : query.integer(1), query.integer(2) != 0});
+            m_loanedBooks.insert(book);
         }
     }
 
     bool readBooks(CollectionStatistics& s)
     {
-        SQLite::Statement query(m_db, "SELECT id, categorie, souscategorie, rangement, sortie, langue, auteur, "
-                                      "coauteur, edition FROM livres");
+        Scan query(m_db, "SELECT id, categorie, souscategorie, rangement, sortie, langue, auteur, coauteur, edition "
+                         "FROM livres");
         std::string lastLanguage;
         qint64* lastLanguageCount = nullptr;
         qint64 rows = 0;
-        while (query.executeStep()) {
-            const qint64 id = query.getColumn(0).getInt64();
-            m_categories.add(query.getColumn(1).getInt64());
-            m_subCategories.add(query.getColumn(2).getInt64());
-            m_storage.add(query.getColumn(3).getInt64());
-            const qint64 year = yearOf(query, 4);
+        while (query.step()) {
+            const qint64 id = query.integer(0);
+            m_categories.add(query.integer(1));
+            m_subCategories.add(query.integer(2));
+            m_storage.add(query.integer(3));
+            const qint64 year = query.year(4);
             if (year > 0)
-                ++m_decades[year / 10 * 10];
+                m_decades.add(year / 10);
             else
                 ++m_unknownYears;
-            const std::string_view language = sql::utf8View(query, 5);
+            // The statistics index gives the books in language order: the same language as the row before is
+            // the rule.
+            const std::string_view language = query.text(5);
             if (!lastLanguageCount || language != lastLanguage) {
                 auto found = m_languages.find(language);
                 if (found == m_languages.end())
@@ -286,14 +355,14 @@ private:
                 lastLanguageCount = &found->second;
             }
             ++*lastLanguageCount;
-            const qint64 author = query.getColumn(6).getInt64();
-            const qint64 coAuthor = query.getColumn(7).getInt64();
+            const qint64 author = query.integer(6);
+            const qint64 coAuthor = query.integer(7);
             m_authors.add(author);
             if (coAuthor != author)
                 m_authors.add(coAuthor);
-            m_publishers.add(query.getColumn(8).getInt64());
-            if (m_loanedBooks.count(id)) {
-                m_presentBooks.add(id);
+            m_publishers.add(query.integer(8));
+            if (m_loanedBooks.contains(id)) {
+                m_presentBooks.insert(id);
                 ++m_lentBooks;
             }
             if (++rows % progressRows == 0 && m_progress && !m_progress(rows, 0))
@@ -345,10 +414,11 @@ private:
     {
         s.byDecade = table("decennies", QStringLiteral("Livres par décennie de parution"), QStringLiteral("Décennie"),
                            StatTable::Shape::Columns);
-        std::vector<std::pair<qint64, qint64>> decades(m_decades.begin(), m_decades.end());
+        std::vector<std::pair<qint64, qint64>> decades;
+        m_decades.forEach([&decades](qint64 decade, qint64 n) { decades.emplace_back(decade, n); });
         std::sort(decades.begin(), decades.end());
         for (const auto& [decade, n] : decades)
-            s.byDecade.rows.append({decadeLabel(decade), n});
+            s.byDecade.rows.append({decadeLabel(decade * 10), n});
         if (m_unknownYears)
             s.byDecade.rows.append({unknownYearLabel(), m_unknownYears});
     }
@@ -423,7 +493,7 @@ private:
         const qint64 todayValue = Dates::dateValue(today);
         const qint64 period = qint64(m_options.loanPeriodDays) * secondsPerDay;
         for (const Loan& loan : m_loans) {
-            if (!m_presentBooks.count(loan.book))
+            if (!m_presentBooks.contains(loan.book))
                 continue;
             if (loan.open) {
                 ++s.loansInProgress;
@@ -464,15 +534,15 @@ private:
     const Options& m_options;
     const Progress& m_progress;
     std::vector<Loan> m_loans;
-    CountById m_loanedBooks;  // loans per book id, vanished books included
-    CountById m_presentBooks; // lent books that are in livres
+    IdSet m_loanedBooks;  // lent books, vanished books included
+    IdSet m_presentBooks; // lent books that are in livres
     qint64 m_lentBooks = 0;
     CountById m_categories;
     CountById m_subCategories;
     CountById m_storage;
     CountById m_authors;
     CountById m_publishers;
-    std::unordered_map<qint64, qint64> m_decades;
+    CountById m_decades; // books per year / 10
     qint64 m_unknownYears = 0;
     CountByText m_languages;
 };
