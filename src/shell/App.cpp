@@ -15,6 +15,7 @@
 #include "shell/PreferencesController.h"
 #include "tools/ExchangeController.h"
 #include "tools/CopiesController.h"
+#include "tools/StatisticsController.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -136,6 +137,11 @@ void App::buildWindows()
     connect(m_main->copiesButton, &QPushButton::clicked, this, [this] { m_copiesController->open(m_main.get()); });
     applySearchMode();
     m_preferencesController->searchModeChanged = [this] { applySearchMode(); };
+    // The statistics follow every write, of this program or another, while their window is shown.
+    m_statisticsController =
+        std::make_unique<StatisticsController>(m_base, *m_preferences, m_dialogs, m_clock, m_main.get());
+    connect(m_main->statisticsButton, &QPushButton::clicked, m_statisticsController.get(),
+            &StatisticsController::open);
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();

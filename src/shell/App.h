@@ -30,6 +30,7 @@ class LayoutController;
 class PreferencesController;
 class ExchangeController;
 class CopiesController;
+class StatisticsController;
 class QListWidget;
 
 class App : public QObject
@@ -64,6 +65,7 @@ public:
     PreferencesController& preferencesController() { return *m_preferencesController; }
     ExchangeController& exchangeController() { return *m_exchangeController; }
     CopiesController& copiesController() { return *m_copiesController; }
+    StatisticsController& statisticsController() { return *m_statisticsController; }
     CatalogueQueries& queries() { return m_queries; }
 
     // Base path label, bases folder label, base name line and version line.
@@ -142,5 +144,6 @@ private:
     bool m_rereadPending = false;
     std::unique_ptr<ExchangeController> m_exchangeController;
     std::unique_ptr<CopiesController> m_copiesController;
+    std::unique_ptr<StatisticsController> m_statisticsController;
     bool m_ended = false;
 };

@@ -29,6 +29,10 @@ inline constexpr std::string_view statements[] = {
     "CREATE INDEX IF NOT EXISTS ovidal_livres_edition_liste ON livres(edition, titre, id, auteur, coauteur)",
     // The author name search reads the first name from its index.
     "CREATE INDEX IF NOT EXISTS ovidal_auteur_nom_recherche ON auteur(nom COLLATE NOCASE, prenom)",
+    // Every column the statistics count, so that their one pass over the books never reads a book's row (whose
+    // summary and cover lie before these columns).
+    "CREATE INDEX IF NOT EXISTS ovidal_livres_statistiques "
+    "ON livres(langue, categorie, souscategorie, rangement, sortie, auteur, coauteur, edition)",
 };
 
 namespace detail {
