@@ -3,6 +3,7 @@
 #include "dialogs/Dialogs.h"
 #include "store/CatalogueBase.h"
 #include "store/Sql.h"
+#include "store/SqlErrors.h"
 
 #include <QStringList>
 #include <SQLiteCpp/Exception.h>
@@ -85,14 +86,18 @@ bool BookDeletion::deleteBook(qint64 bookId)
     if (!db)
         return false;
     std::optional<Book> book;
+    // The reads and the deletion share one wait for another program's lock.
+    const CatalogueBase::ActionWait wait(m_base);
     try {
         book = readBook(*db, bookId);
-    } catch (const SQLite::Exception&) {
-        reportFailure(u"la base est protégée en écriture, pleine ou utilisée par un autre programme."_s);
+    } catch (const SQLite::Exception& error) {
+        reportFailure(SqlErrors::cause(error));
         return false;
     }
-    if (!book)
+    if (!book) {
+        reportFailure(u"le livre n'existe plus dans la base."_s);
         return false;
+    }
 
     if (!m_dialogs.question(u"Ovidal tesk:Demande"_s, u"Etes-vous certain de vouloir supprimer le livre: '"_s +
                                                           book->title + u"' ? Cette action est définitive !"_s))
@@ -100,17 +105,17 @@ bool BookDeletion::deleteBook(qint64 bookId)
 
     QString failure;
     try {
-        SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
-        if (runWithId(*db, "DELETE FROM livres WHERE id=?", bookId) == 0) {
-            failure = u"le livre n'existe plus dans la base."_s;
-        } else {
+        m_base.write([&](SQLite::Database& writing) {
+            if (runWithId(writing, "DELETE FROM livres WHERE id=?", bookId) == 0) {
+                failure = u"le livre n'existe plus dans la base."_s;
+                return;
+            }
             // Bases older than version 2 have no loan table.
-            if (db->tableExists("pret"))
-                runWithId(*db, "DELETE FROM pret WHERE pretidlivre=?", bookId);
-            transaction.commit();
-        }
-    } catch (const SQLite::Exception&) {
-        failure = u"la base est protégée en écriture, pleine ou utilisée par un autre programme."_s;
+            if (writing.tableExists("pret"))
+                runWithId(writing, "DELETE FROM pret WHERE pretidlivre=?", bookId);
+        });
+    } catch (const SQLite::Exception& error) {
+        failure = SqlErrors::cause(error);
     }
     if (!failure.isEmpty()) {
         reportFailure(failure);

@@ -3,6 +3,7 @@
 #include "dialogs/Dialogs.h"
 #include "store/CatalogueBase.h"
 #include "store/Sql.h"
+#include "store/SqlErrors.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -260,8 +261,14 @@ bool Classification::createCategory(const QString& name, const QString& subCateg
             transaction.commit();
             outcome = Outcome::Created;
         }
-    } catch (const SQLite::Exception&) {
-        // outcome names the step that failed; the transaction has rolled back.
+    } catch (const SQLite::Exception& error) {
+        // outcome names the step that failed; the transaction has rolled back. A base held by another program
+        // is no error in the input: it is said as such.
+        if (SqlErrors::isBusy(error)) {
+            m_dialogs.information(u"Ovidal Tesk:info"_s, u"La catégorie n'a pas été créée, rien n'a été modifié: "_s +
+                                                             SqlErrors::cause(error));
+            return false;
+        }
     }
 
     switch (outcome) {

@@ -2,11 +2,24 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantList>
 #include <QtGlobal>
+#include <memory>
 #include <optional>
 
 // What the entry window holds, without its widgets. Texts are the fields' texts as they stand; an id is the
 // text of the form's edited-record id label (a decimal record id), empty for a new record.
+
+// Every column of a stored row, exactly as stored: NULL (an invalid QVariant), integer, real, text or bytes.
+using StoredRow = QVariantList;
+
+// A stored record as the form loaded it: what the form showed right after loading, and its row as stored then.
+// A save rewrites only the fields changed since, and only while the row is still as loaded.
+template <class Form>
+struct LoadedRecord {
+    Form shown;
+    StoredRow row;
+};
 
 // The "Auteur" or "Co-Auteur" tab.
 struct PersonForm {
@@ -14,12 +27,15 @@ struct PersonForm {
     QString id;
     // Complete bytes of the pending portrait; empty when there is none.
     QByteArray image;
+    // The author loaded into the tab, when it is the one of id; none for a record typed in.
+    std::shared_ptr<const LoadedRecord<PersonForm>> loaded;
 };
 
 // The "Editeur" tab.
 struct PublisherEntry {
     QString name, address1, address2, postcode, town, foundationYear, founder, country, notes;
     QString id;
+    std::shared_ptr<const LoadedRecord<PublisherEntry>> loaded = nullptr;
 };
 
 struct EntryForm {
@@ -31,6 +47,8 @@ struct EntryForm {
     QByteArray cover;
     PersonForm author, coAuthor;
     PublisherEntry publisher;
+    // The book loaded for modification, when it is the one of bookId.
+    std::shared_ptr<const LoadedRecord<EntryForm>> loaded;
 };
 
 // Every field of the form, for the verdicts of a check.

@@ -4,6 +4,7 @@
 #include "store/Sql.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace EntryRecords {
 namespace {
@@ -106,6 +107,64 @@ std::optional<PublisherEntry> publisher(CatalogueBase& base, qint64 id)
                         publisher.id = sql::text(q, 9);
                         return publisher;
                     });
+}
+
+std::optional<NamedRow> storedRow(SQLite::Database& db, Table table, qint64 id)
+{
+    const char* query = table == Table::Book     ? "SELECT * FROM livres WHERE id=?"
+                        : table == Table::Person ? "SELECT * FROM auteur WHERE id=?"
+                                                 : "SELECT * FROM editeur WHERE id=?";
+    SQLite::Statement statement(db, query);
+    statement.bind(1, static_cast<int64_t>(id));
+    if (!statement.executeStep())
+        return std::nullopt;
+    NamedRow row;
+    for (int column = 0; column < statement.getColumnCount(); ++column) {
+        const SQLite::Column value = statement.getColumn(column);
+        row.names << QString::fromUtf8(statement.getColumnName(column));
+        switch (value.getType()) {
+        case SQLITE_INTEGER:
+            row.values << QVariant(static_cast<qint64>(value.getInt64()));
+            break;
+        case SQLITE_FLOAT:
+            row.values << QVariant(value.getDouble());
+            break;
+        case SQLITE_TEXT:
+            row.values << QVariant(sql::text(statement, column));
+            break;
+        case SQLITE_BLOB:
+            row.values << QVariant(sql::bytes(statement, column));
+            break;
+        default:
+            row.values << QVariant();
+            break;
+        }
+    }
+    return row;
+}
+
+std::optional<StoredRow> storedRow(CatalogueBase& base, Table table, qint64 id)
+{
+    SQLite::Database* db = base.db();
+    if (!db)
+        return std::nullopt;
+    try {
+        if (std::optional<NamedRow> row = storedRow(*db, table, id))
+            return row->values;
+    } catch (const SQLite::Exception&) {
+    }
+    return std::nullopt;
+}
+
+bool sameRow(const StoredRow& a, const StoredRow& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].typeId() != b[i].typeId() || a[i] != b[i])
+            return false;
+    }
+    return true;
 }
 
 } // namespace EntryRecords

@@ -4,9 +4,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class CatalogueBase;
+namespace SQLite {
+class Database;
+}
 
 // A stored book as the entry window loads it for modification.
 struct BookRecord
@@ -33,5 +37,19 @@ std::optional<BookRecord> book(CatalogueBase& base, qint64 id);
 // The author's texts, id and stored portrait bytes (exactly as stored; empty when there is none).
 std::optional<PersonForm> person(CatalogueBase& base, qint64 id);
 std::optional<PublisherEntry> publisher(CatalogueBase& base, qint64 id);
+
+// The stored tables of the entry window's records.
+enum class Table { Book, Person, Publisher };
+// Every column of the record's row, exactly as stored, with the columns' names; nullopt when there is no such
+// record. Throws SQLite::Exception when the statement fails.
+struct NamedRow {
+    QStringList names;
+    StoredRow values;
+};
+std::optional<NamedRow> storedRow(SQLite::Database& db, Table table, qint64 id);
+// The same on the open base; nullopt also when the statement fails.
+std::optional<StoredRow> storedRow(CatalogueBase& base, Table table, qint64 id);
+// Two rows hold the same values of the same kinds.
+bool sameRow(const StoredRow& a, const StoredRow& b);
 
 } // namespace EntryRecords

@@ -6,11 +6,14 @@
 #include "dialogs/Dialogs.h"
 #include "store/CatalogueBase.h"
 #include "store/Sql.h"
+#include "store/SqlErrors.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <array>
+#include <functional>
+#include <vector>
 #include <initializer_list>
 #include <utility>
 
@@ -23,6 +26,16 @@ const QString errorStart = u"Votre saisie comporte les erreurs suivantes: \r"_s;
 // A write that cannot go on; reason says why, in French.
 struct WriteFailure {
     QString reason;
+};
+
+// Records that another program changed since the form loaded them: one line per record, naming its fields.
+struct Conflict {
+    QString lines;
+};
+
+// A read the save depends on failed: nothing was written.
+struct ReadFailure {
+    SQLite::Exception error;
 };
 
 // Step 1: the verdicts, the error list and the values taken, rule after rule.
@@ -177,8 +190,8 @@ void confirmPerson(SQLite::Database& db, Dialogs& dialogs, PersonForm& person, c
                               "SELECT nom, prenom, naissance, mort, notes, lieudenaissance, nationalite, biographie "
                               "FROM auteur WHERE id=?",
                               *id);
-    } catch (const SQLite::Exception&) {
-        return;
+    } catch (const SQLite::Exception& error) {
+        throw ReadFailure{error};
     }
     if (stored.isEmpty())
         return;
@@ -215,8 +228,8 @@ void confirmPublisher(SQLite::Database& db, Dialogs& dialogs, PublisherEntry& pu
                               "SELECT nomediteur, adresse1, adresse2, codepostal, ville, editeurnotes, annefondation, "
                               "fondateur, pays FROM editeur WHERE id=?",
                               *id);
-    } catch (const SQLite::Exception&) {
-        return;
+    } catch (const SQLite::Exception& error) {
+        throw ReadFailure{error};
     }
     if (stored.isEmpty())
         return;
@@ -256,63 +269,203 @@ void bindPicture(SQLite::Statement& statement, int index, const QByteArray& pict
         sql::bindBlob(statement, index, picture);
 }
 
-// Inserts the person when id is empty, updates it otherwise; gives the person's id. record names the person
-// in a failure ("l'auteur", "le co-auteur").
-qint64 writePerson(SQLite::Database& db, const PersonValues& values, const QString& id, const QByteArray& picture,
-                   const QString& record)
+// The columns an update sets, each with how its value is bound; the update sets only those.
+class ColumnWrites
 {
-    const bool isNew = id.isEmpty();
-    SQLite::Statement statement(
-        db, isNew ? "INSERT INTO auteur (nom,prenom,naissance,mort,notes,lieudenaissance,nationalite,biographie,image) "
-                    "VALUES (?,?,?,?,?,?,?,?,?)"
-                  : "UPDATE auteur SET nom=?, prenom=?, naissance=?, mort=?, notes=?, lieudenaissance=?, "
-                    "nationalite=?, biographie=?, image=? WHERE id=?");
-    int index = 1;
-    for (const QString* text : {&values.name, &values.firstName, &values.birthDate, &values.deathDate, &values.notes,
-                                &values.birthplace, &values.nationality, &values.biography})
-        sql::bind(statement, index++, *text);
-    bindPicture(statement, index++, picture);
-    if (isNew) {
+public:
+    using Binder = std::function<void(SQLite::Statement&, int)>;
+    void add(const char* column, Binder bind) { m_columns.push_back({column, std::move(bind)}); }
+    // Also when changed says so (always, when nothing was loaded to compare with).
+    void addIf(bool changed, const char* column, Binder bind)
+    {
+        if (changed)
+            add(column, std::move(bind));
+    }
+    bool empty() const { return m_columns.empty(); }
+
+    qint64 insert(SQLite::Database& db, const char* table) const
+    {
+        QString names, marks;
+        for (const auto& column : m_columns) {
+            names += (names.isEmpty() ? u""_s : u","_s) + QString::fromLatin1(column.first);
+            marks += marks.isEmpty() ? u"?"_s : u",?"_s;
+        }
+        SQLite::Statement statement(db, sql::utf8(u"INSERT INTO "_s + QString::fromLatin1(table) + u" ("_s + names +
+                                                  u") VALUES ("_s + marks + u')'));
+        bindAll(statement);
         statement.exec();
         return db.getLastInsertRowid();
     }
-    const qint64 existing = existingId(id);
-    bindInteger(statement, index, existing);
-    requireChange(statement.exec(), record, existing);
+
+    // Number of rows changed; 1 without a statement when there is nothing to set.
+    int update(SQLite::Database& db, const char* table, qint64 id) const
+    {
+        if (m_columns.empty())
+            return 1;
+        QString sets;
+        for (const auto& column : m_columns)
+            sets += (sets.isEmpty() ? u""_s : u", "_s) + QString::fromLatin1(column.first) + u"=?"_s;
+        SQLite::Statement statement(
+            db, sql::utf8(u"UPDATE "_s + QString::fromLatin1(table) + u" SET "_s + sets + u" WHERE id=?"_s));
+        const int next = bindAll(statement);
+        statement.bind(next, static_cast<int64_t>(id));
+        return statement.exec();
+    }
+
+private:
+    int bindAll(SQLite::Statement& statement) const
+    {
+        int index = 1;
+        for (const auto& column : m_columns)
+            column.second(statement, index++);
+        return index;
+    }
+
+    std::vector<std::pair<const char*, Binder>> m_columns;
+};
+
+ColumnWrites::Binder text(const QString& value)
+{
+    return [value](SQLite::Statement& statement, int index) { sql::bind(statement, index, value); };
+}
+
+ColumnWrites::Binder integer(qint64 value)
+{
+    return [value](SQLite::Statement& statement, int index) { bindInteger(statement, index, value); };
+}
+
+ColumnWrites::Binder picture(const QByteArray& bytes)
+{
+    return [bytes](SQLite::Statement& statement, int index) { bindPicture(statement, index, bytes); };
+}
+
+// The record loaded for this id, if the form still edits that one.
+template <class Form>
+const LoadedRecord<Form>* loadedFor(const std::shared_ptr<const LoadedRecord<Form>>& loaded, const QString& id)
+{
+    return loaded && !id.isEmpty() && loaded->shown.id == id ? loaded.get() : nullptr;
+}
+
+const LoadedRecord<EntryForm>* loadedBook(const EntryForm& form)
+{
+    return form.loaded && !form.bookId.isEmpty() && form.loaded->shown.bookId == form.bookId ? form.loaded.get()
+                                                                                               : nullptr;
+}
+
+// French names of the columns a message may name.
+QString columnLabel(const QString& column)
+{
+    static const std::pair<const char*, const char*> labels[] = {
+        {"titre", "titre"},         {"auteur", "auteur"},       {"edition", "éditeur"},   {"sortie", "année"},
+        {"isbn", "ISBN"},           {"note", "notes"},          {"resume", "résumé"},     {"image", "image"},
+        {"rangement", "rangement"}, {"type", "type"},           {"langue", "langue"},     {"categorie", "catégorie"},
+        {"souscategorie", "sous-catégorie"}, {"classement", "référence"}, {"coauteur", "co-auteur"},
+        {"nom", "nom"},             {"prenom", "prénom"},       {"naissance", "date de naissance"},
+        {"mort", "date de mort"},   {"notes", "notes"},         {"lieudenaissance", "lieu de naissance"},
+        {"nationalite", "nationalité"}, {"biographie", "biographie"}, {"nomediteur", "nom"},
+        {"adresse1", "adresse"},    {"adresse2", "adresse"},    {"codepostal", "code postal"}, {"ville", "ville"},
+        {"annefondation", "année de fondation"}, {"fondateur", "fondateur"}, {"pays", "pays"},
+        {"editeurnotes", "notes"},
+    };
+    for (const auto& [name, label] : labels)
+        if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(label);
+    return column;
+}
+
+// Adds a line to lines when the stored row is no longer the loaded one.
+void compareStored(SQLite::Database& db, EntryRecords::Table table, qint64 id, const StoredRow& loaded,
+                   const QString& record, QString& lines)
+{
+    const std::optional<EntryRecords::NamedRow> now = EntryRecords::storedRow(db, table, id);
+    // A deleted record cannot be overwritten: the save fails, naming it.
+    if (!now)
+        throw WriteFailure{record + u' ' + QString::number(id) + u" n'existe plus dans la base"_s};
+    if (EntryRecords::sameRow(now->values, loaded))
+        return;
+    QStringList changed;
+    for (qsizetype i = 0; i < now->values.size(); ++i) {
+        const bool same = i < loaded.size() && now->values[i].typeId() == loaded[i].typeId() &&
+                          now->values[i] == loaded[i];
+        const QString label = columnLabel(now->names.value(i));
+        if (!same && !changed.contains(label))
+            changed << label;
+    }
+    lines += u"- "_s + record + u": "_s + changed.join(u", "_s) + u'\r';
+}
+
+// Every loaded record the save rewrites that another program changed or deleted since it was loaded.
+QString conflicts(SQLite::Database& db, const EntryForm& form)
+{
+    QString lines;
+    if (const auto* book = loadedBook(form))
+        compareStored(db, EntryRecords::Table::Book, book->shown.bookId.toLongLong(), book->row, u"le livre"_s,
+                      lines);
+    if (const auto* author = loadedFor(form.author.loaded, form.author.id))
+        compareStored(db, EntryRecords::Table::Person, author->shown.id.toLongLong(), author->row, u"l'auteur"_s,
+                      lines);
+    if (const auto* coAuthor = loadedFor(form.coAuthor.loaded, form.coAuthor.id);
+        coAuthor && !form.coAuthor.name.isEmpty())
+        compareStored(db, EntryRecords::Table::Person, coAuthor->shown.id.toLongLong(), coAuthor->row,
+                      u"le co-auteur"_s, lines);
+    if (const auto* publisher = loadedFor(form.publisher.loaded, form.publisher.id))
+        compareStored(db, EntryRecords::Table::Publisher, publisher->shown.id.toLongLong(), publisher->row,
+                      u"l'éditeur"_s, lines);
+    return lines;
+}
+
+// Inserts the person when id is empty, updates it otherwise; gives the person's id. record names the person
+// in a failure ("l'auteur", "le co-auteur"). A loaded person gets only the fields typed since it was loaded.
+qint64 writePerson(SQLite::Database& db, const PersonValues& values, const PersonForm& form, const QString& record)
+{
+    const bool isNew = form.id.isEmpty();
+    const LoadedRecord<PersonForm>* loaded = isNew ? nullptr : loadedFor(form.loaded, form.id);
+    const auto changed = [loaded](const QString& now, QString PersonForm::*field) {
+        return !loaded || now != loaded->shown.*field;
+    };
+    ColumnWrites columns;
+    columns.addIf(changed(form.name, &PersonForm::name), "nom", text(values.name));
+    columns.addIf(changed(form.firstName, &PersonForm::firstName), "prenom", text(values.firstName));
+    columns.addIf(changed(form.birthDate, &PersonForm::birthDate), "naissance", text(values.birthDate));
+    columns.addIf(changed(form.deathDate, &PersonForm::deathDate), "mort", text(values.deathDate));
+    columns.addIf(changed(form.notes, &PersonForm::notes), "notes", text(values.notes));
+    columns.addIf(changed(form.birthplace, &PersonForm::birthplace), "lieudenaissance", text(values.birthplace));
+    columns.addIf(changed(form.nationality, &PersonForm::nationality), "nationalite", text(values.nationality));
+    columns.addIf(changed(form.biography, &PersonForm::biography), "biographie", text(values.biography));
+    columns.addIf(!loaded || form.image != loaded->shown.image, "image", picture(form.image));
+    if (isNew)
+        return columns.insert(db, "auteur");
+    const qint64 existing = existingId(form.id);
+    requireChange(columns.update(db, "auteur", existing), record, existing);
     return existing;
 }
 
 // Postcode and foundation year: integers on insert (0 for none); on update 0 is stored as the empty text.
-qint64 writePublisher(SQLite::Database& db, const PublisherValues& values, const QString& id)
+qint64 writePublisher(SQLite::Database& db, const PublisherValues& values, const PublisherEntry& form)
 {
-    const bool isNew = id.isEmpty();
-    SQLite::Statement statement(
-        db, isNew ? "INSERT INTO editeur (nomediteur,adresse1,adresse2,codepostal,ville,annefondation,editeurnotes,"
-                    "fondateur,pays) VALUES (?,?,?,?,?,?,?,?,?)"
-                  : "UPDATE editeur SET nomediteur=?, adresse1=?, adresse2=?, codepostal=?, ville=?, annefondation=?, "
-                    "editeurnotes=?, fondateur=?, pays=? WHERE id=?");
-    auto bindNumber = [&](int index, qint64 number) {
-        if (number == 0 && !isNew)
-            sql::bind(statement, index, QString());
-        else
-            bindInteger(statement, index, number);
+    const bool isNew = form.id.isEmpty();
+    const LoadedRecord<PublisherEntry>* loaded = isNew ? nullptr : loadedFor(form.loaded, form.id);
+    const auto changed = [loaded](const QString& now, QString PublisherEntry::*field) {
+        return !loaded || now != loaded->shown.*field;
     };
-    sql::bind(statement, 1, values.name);
-    sql::bind(statement, 2, values.address1);
-    sql::bind(statement, 3, values.address2);
-    bindNumber(4, values.postcode);
-    sql::bind(statement, 5, values.town);
-    bindNumber(6, values.foundationYear);
-    sql::bind(statement, 7, values.notes);
-    sql::bind(statement, 8, values.founder);
-    sql::bind(statement, 9, values.country);
-    if (isNew) {
-        statement.exec();
-        return db.getLastInsertRowid();
-    }
-    const qint64 existing = existingId(id);
-    bindInteger(statement, 10, existing);
-    requireChange(statement.exec(), u"l'éditeur"_s, existing);
+    const auto number = [isNew](qint64 value) {
+        return value == 0 && !isNew ? text(QString()) : integer(value);
+    };
+    ColumnWrites columns;
+    columns.addIf(changed(form.name, &PublisherEntry::name), "nomediteur", text(values.name));
+    columns.addIf(changed(form.address1, &PublisherEntry::address1), "adresse1", text(values.address1));
+    columns.addIf(changed(form.address2, &PublisherEntry::address2), "adresse2", text(values.address2));
+    columns.addIf(changed(form.postcode, &PublisherEntry::postcode), "codepostal", number(values.postcode));
+    columns.addIf(changed(form.town, &PublisherEntry::town), "ville", text(values.town));
+    columns.addIf(changed(form.foundationYear, &PublisherEntry::foundationYear), "annefondation",
+                  number(values.foundationYear));
+    columns.addIf(changed(form.notes, &PublisherEntry::notes), "editeurnotes", text(values.notes));
+    columns.addIf(changed(form.founder, &PublisherEntry::founder), "fondateur", text(values.founder));
+    columns.addIf(changed(form.country, &PublisherEntry::country), "pays", text(values.country));
+    if (isNew)
+        return columns.insert(db, "editeur");
+    const qint64 existing = existingId(form.id);
+    requireChange(columns.update(db, "editeur", existing), u"l'éditeur"_s, existing);
     return existing;
 }
 
@@ -338,54 +491,63 @@ qint64 writeBook(CatalogueBase& base, SQLite::Database& db, const EntryForm& for
 {
     const bool isNew = form.bookId.isEmpty();
     const std::optional<qint64> bookId = isNew ? std::nullopt : std::optional<qint64>(existingId(form.bookId));
-    const qint64 rank = rankOf(base, db, bookId, values.subCategoryId);
-    SQLite::Statement statement(
-        db, isNew ? "INSERT INTO livres (titre,auteur,edition,sortie,isbn,note,resume,rangement,type,langue,categorie,"
-                    "souscategorie,classement,coauteur,image) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
-                  : "UPDATE livres SET titre=?, auteur=?, edition=?, sortie=?, isbn=?, note=?, resume=?, rangement=?, "
-                    "type=?, langue=?, categorie=?, souscategorie=?, classement=?, coauteur=?, image=? WHERE id=?");
-    sql::bind(statement, 1, values.title);
-    bindInteger(statement, 2, links.author);
-    bindInteger(statement, 3, links.publisher);
-    if (values.year == 0)
-        sql::bind(statement, 4, QString());
-    else
-        bindInteger(statement, 4, values.year);
-    sql::bind(statement, 5, values.isbn);
-    sql::bind(statement, 6, values.notes);
-    sql::bind(statement, 7, values.summary);
-    bindInteger(statement, 8, values.storageId);
-    sql::bind(statement, 9, values.type);
-    sql::bind(statement, 10, values.language);
-    bindInteger(statement, 11, values.categoryId);
-    bindInteger(statement, 12, values.subCategoryId);
-    bindInteger(statement, 13, rank);
-    bindInteger(statement, 14, links.coAuthor);
-    bindPicture(statement, 15, form.cover);
-    if (bookId)
-        bindInteger(statement, 16, *bookId);
-    const int changes = statement.exec();
+    const LoadedRecord<EntryForm>* loaded = isNew ? nullptr : loadedBook(form);
+    const auto changed = [loaded](const QString& now, QString EntryForm::*field) {
+        return !loaded || now != loaded->shown.*field;
+    };
+    const auto changedId = [loaded](qint64 now, std::optional<qint64> EntryForm::*field) {
+        return !loaded || now != (loaded->shown.*field).value_or(0);
+    };
+    const auto changedLink = [loaded](qint64 now, const QString& loadedId) {
+        return !loaded || now != loadedId.toLongLong();
+    };
+    ColumnWrites columns;
+    columns.addIf(changed(form.title, &EntryForm::title), "titre", text(values.title));
+    columns.addIf(!loaded || changedLink(links.author, loaded->shown.author.id), "auteur", integer(links.author));
+    columns.addIf(!loaded || changedLink(links.publisher, loaded->shown.publisher.id), "edition",
+                  integer(links.publisher));
+    columns.addIf(changed(form.year, &EntryForm::year), "sortie",
+                  values.year == 0 ? text(QString()) : integer(values.year));
+    columns.addIf(changed(form.isbn, &EntryForm::isbn), "isbn", text(values.isbn));
+    columns.addIf(changed(form.notes, &EntryForm::notes), "note", text(values.notes));
+    columns.addIf(changed(form.summary, &EntryForm::summary), "resume", text(values.summary));
+    columns.addIf(changedId(values.storageId, &EntryForm::storageId), "rangement", integer(values.storageId));
+    columns.addIf(changed(form.type, &EntryForm::type), "type", text(values.type));
+    columns.addIf(changed(form.language, &EntryForm::language), "langue", text(values.language));
+    columns.addIf(changedId(values.categoryId, &EntryForm::categoryId), "categorie", integer(values.categoryId));
+    const bool moved = changedId(values.subCategoryId, &EntryForm::subCategoryId);
+    columns.addIf(moved, "souscategorie", integer(values.subCategoryId));
+    if (moved)
+        columns.add("classement", integer(rankOf(base, db, bookId, values.subCategoryId)));
+    columns.addIf(!loaded || changedLink(links.coAuthor, loaded->shown.coAuthor.id), "coauteur",
+                  integer(links.coAuthor));
+    columns.addIf(!loaded || form.cover != loaded->shown.cover, "image", picture(form.cover));
     if (!bookId)
-        return db.getLastInsertRowid();
-    requireChange(changes, u"le livre"_s, *bookId);
+        return columns.insert(db, "livres");
+    requireChange(columns.update(db, "livres", *bookId), u"le livre"_s, *bookId);
     return *bookId;
 }
 
-// Author, co-author, publisher, then the book, in one transaction; throws on the first failure, which
-// rolls everything back. Gives the book id.
-qint64 writeEntry(CatalogueBase& base, const EntryForm& form, const EntryValues& values)
+// Author, co-author, publisher, then the book, in the one write transaction; throws on the first failure, which
+// rolls everything back. Unless overwrite, a loaded record that another program changed meanwhile stops the save
+// before anything is written. Gives the book id.
+qint64 writeEntry(CatalogueBase& base, const EntryForm& form, const EntryValues& values, bool overwrite)
 {
-    SQLite::Database* db = base.db();
-    if (!db)
+    if (!base.db())
         throw WriteFailure{u"aucune base n'est ouverte"_s};
-    SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
-    BookLinks links;
-    links.author = writePerson(*db, values.author, form.author.id, form.author.image, u"l'auteur"_s);
-    if (!values.coAuthor.name.isEmpty())
-        links.coAuthor = writePerson(*db, values.coAuthor, form.coAuthor.id, form.coAuthor.image, u"le co-auteur"_s);
-    links.publisher = writePublisher(*db, values.publisher, form.publisher.id);
-    const qint64 bookId = writeBook(base, *db, form, values, links);
-    transaction.commit();
+    qint64 bookId = 0;
+    base.write([&](SQLite::Database& db) {
+        if (!overwrite) {
+            if (const QString lines = conflicts(db, form); !lines.isEmpty())
+                throw Conflict{lines};
+        }
+        BookLinks links;
+        links.author = writePerson(db, values.author, form.author, u"l'auteur"_s);
+        if (!values.coAuthor.name.isEmpty())
+            links.coAuthor = writePerson(db, values.coAuthor, form.coAuthor, u"le co-auteur"_s);
+        links.publisher = writePublisher(db, values.publisher, form.publisher);
+        bookId = writeBook(base, db, form, values, links);
+    });
     return bookId;
 }
 } // namespace
@@ -493,22 +655,53 @@ void EntrySave::confirm(EntryForm& form)
 SaveOutcome EntrySave::save(EntryForm& form)
 {
     SaveOutcome outcome;
+    // The questions' reads and the write share one wait for another program's lock.
+    const CatalogueBase::ActionWait wait(m_base);
     outcome.check = check(form);
-    confirm(form);
+    const QString failed = u"L'enregistrement a échoué, rien n'a été enregistré: "_s;
+    try {
+        confirm(form);
+    } catch (const ReadFailure& failure) {
+        m_dialogs.information(u"OVidal tesk:Info"_s, failed + SqlErrors::cause(failure.error));
+        return outcome;
+    }
     if (!outcome.check.ok) {
         m_dialogs.information(u"OVidal tesk:Info"_s, outcome.check.errors);
         return outcome;
     }
     QString failure;
-    try {
-        outcome.bookId = writeEntry(m_base, form, outcome.check.values);
-        outcome.saved = true;
-        return outcome;
-    } catch (const SQLite::Exception& error) {
-        failure = QString::fromUtf8(error.what());
-    } catch (const WriteFailure& error) {
-        failure = error.reason;
+    bool overwrite = false;
+    for (;;) {
+        try {
+            outcome.bookId = writeEntry(m_base, form, outcome.check.values, overwrite);
+            outcome.saved = true;
+            return outcome;
+        } catch (const Conflict& conflict) {
+            if (m_dialogs.question(u"Ovidal tesk: Info"_s, changedElsewhereQuestion(conflict.lines))) {
+                overwrite = true;
+                continue;
+            }
+            outcome.reload = m_dialogs.question(u"Ovidal tesk: Info"_s, reloadQuestion());
+            return outcome;
+        } catch (const SQLite::Exception& error) {
+            failure = SqlErrors::cause(error);
+        } catch (const WriteFailure& error) {
+            failure = error.reason;
+        }
+        break;
     }
-    m_dialogs.information(u"OVidal tesk:Info"_s, u"L'enregistrement a échoué, rien n'a été enregistré: "_s + failure);
+    m_dialogs.information(u"OVidal tesk:Info"_s, failed + failure);
     return outcome;
+}
+
+QString EntrySave::changedElsewhereQuestion(const QString& lines)
+{
+    return u"Un autre programme a modifié cette fiche depuis que vous l'avez ouverte:\r"_s + lines +
+           u"Souhaitez-vous enregistrer votre saisie par-dessus ces changements (Yes) ? Sinon rien n'est enregistré."_s;
+}
+
+QString EntrySave::reloadQuestion()
+{
+    return u"Souhaitez-vous recharger la fiche telle qu'elle est maintenant dans la base (Yes) ? Vos modifications "
+           "seront perdues. Sinon votre saisie reste affichée."_s;
 }

@@ -53,6 +53,9 @@ struct SaveOutcome {
     EntryCheck check;
     // Id of the written book when saved.
     qint64 bookId = 0;
+    // Nothing was written because another program changed the loaded records, and the user asked to see them
+    // as they now stand.
+    bool reload = false;
 };
 
 // Save of the entry window: checks the form, confirms changes to existing records, and writes the author,
@@ -68,13 +71,22 @@ public:
 
     // Asks, for the author, the co-author and the publisher whose id is not empty, whether the stored record
     // may be changed when a field differs from it; a No empties that id, so the save inserts a new record.
-    // A record that no longer exists is not asked about: its update then fails and is reported.
+    // A record that no longer exists is not asked about: its update then fails and is reported. A read that
+    // fails throws (the save reports it and writes nothing).
     void confirm(EntryForm& form);
 
     // check, confirm, then either the error list in a message box, or the writes. A failing write, or an
     // update that finds no row to change, rolls everything back and is reported; saved is then false and the
-    // form keeps what check and confirm made.
+    // form keeps what check and confirm made. Only the fields changed since a record was loaded are written (a
+    // form equal to what was loaded writes nothing), and only while the loaded records are stored as they were:
+    // when another program changed them, the user is asked whether to overwrite, else whether to reload.
+    // The whole save waits at most once for another program's lock.
     SaveOutcome save(EntryForm& form);
+
+    // The question about records changed elsewhere (lines: one per record, naming its changed fields), and the
+    // offer to reload that follows a No.
+    static QString changedElsewhereQuestion(const QString& lines);
+    static QString reloadQuestion();
 
 private:
     CatalogueBase& m_base;

@@ -160,7 +160,8 @@ void LoanController::confirm()
         showBook(bookId);
     if (outcome == Loans::Outcome::Recorded)
         loanChanged(m_loans.changedLoan());
-    else if (m_base.version() != version)
+    else if (m_base.version() != version || outcome == Loans::Outcome::NotRecorded)
+        // A refusal may come from another program's loan or deletion: the list shows the base as it stands.
         invalidate();
 }
 
@@ -218,8 +219,7 @@ void LoanController::refresh()
     m_stale = !loans;
     if (!loans && !m_readFailureShown) {
         m_readFailureShown = true;
-        m_dialogs.information(u"OVIDAL:Info"_s, u"La liste des prêts n'a pas pu être lue, elle le sera de nouveau au "
-                                                u"prochain changement.\rCause: "_s + m_loans.readFailure());
+        m_dialogs.information(u"OVIDAL:Info"_s, readFailureText());
     } else if (loans) {
         m_readFailureShown = false;
     }
@@ -228,6 +228,12 @@ void LoanController::refresh()
         showRows(m_kept.rows(), {});
     else
         applyFilters();
+}
+
+QString LoanController::readFailureText() const
+{
+    return u"La liste des prêts n'a pas pu être lue, elle le sera de nouveau au prochain changement.\rCause: "_s +
+           m_loans.readFailure();
 }
 
 void LoanController::invalidate()
@@ -263,7 +269,17 @@ void LoanController::applyFilters()
         return;
     }
     // Values or a filter text that only SQLite compares its own way: the list statement answers.
-    m_queried = m_loans.list(current).value_or(std::vector<LoanRow>{});
+    std::optional<std::vector<LoanRow>> listed = m_loans.list(current);
+    if (!listed) {
+        // Told like a list that cannot be read: once, until a good read.
+        if (!m_readFailureShown) {
+            m_readFailureShown = true;
+            m_dialogs.information(u"OVIDAL:Info"_s, readFailureText());
+        }
+    } else {
+        m_readFailureShown = false;
+    }
+    m_queried = listed ? std::move(*listed) : std::vector<LoanRow>{};
     std::vector<int> all(m_queried.size());
     std::iota(all.begin(), all.end(), 0);
     showRows(m_queried, std::move(all));
@@ -328,9 +344,13 @@ void LoanController::deleteSelectedLoan()
     // The loan chosen is taken before another program's writes are read again.
     const qint64 loanId = selectedLoanId();
     noticeElsewhere();
-    if (m_loans.deleteLoan(loanId) != Loans::Outcome::Recorded)
+    const Loans::Outcome outcome = m_loans.deleteLoan(loanId);
+    if (outcome == Loans::Outcome::Vanished)
+        refresh();
+    else if (outcome == Loans::Outcome::Recorded)
+        loanChanged(m_loans.changedLoan());
+    else
         return;
-    loanChanged(m_loans.changedLoan());
     // The shown book may have lost its open loan: its banner and the lend button follow.
     if (const ShownLoan shown = shownBook ? shownBook() : ShownLoan{}; shown.bookId && showBook)
         showBook(shown.bookId);

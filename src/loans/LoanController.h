@@ -100,6 +100,7 @@ public:
 private:
     void connectControls();
     void noticeElsewhere();
+    QString readFailureText() const;
     bool loansShown() const;
     // After the program wrote the loan: the kept list takes it in place.
     void loanChanged(qint64 loanId);

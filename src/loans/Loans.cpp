@@ -6,6 +6,7 @@
 #include "store/CatalogueBase.h"
 #include "store/Clock.h"
 #include "store/Sql.h"
+#include "store/SqlErrors.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -34,6 +35,9 @@ const char* const insertLoan = "INSERT INTO pret (pretidlivre, pretnom, pretdate
 const char* const updateReturn = "UPDATE pret SET pretdateB = ? WHERE pretref = ?";
 const char* const deleteLoanStatement = "DELETE FROM pret WHERE pretref = ?";
 const char* const loanBook = "SELECT pretidlivre FROM pret WHERE pretref = ?";
+const char* const bookExists = "SELECT 1 FROM livres WHERE id = ?";
+const char* const openLoanOfBook =
+    "SELECT pretnom, pretdateA, pretref FROM pret WHERE pretidlivre = ? AND pretdateB IS NULL ORDER BY pretref LIMIT 1";
 
 class NoBase : public SQLite::Exception
 {
@@ -48,28 +52,10 @@ SQLite::Database& connection(CatalogueBase& base)
     throw NoBase();
 }
 
-// The cause of a failed statement, in French where SQLite's code says enough.
+// The cause of a failed statement, in French for SQLite's common results, SQLite's own text after it.
 QString cause(const SQLite::Exception& error)
 {
-    switch (error.getErrorCode() & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return u"la base est occupée par un autre programme."_s;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return u"la base est en lecture seule."_s;
-    case SQLITE_FULL:
-        return u"le disque est plein."_s;
-    case SQLITE_IOERR:
-        return u"le disque n'a pas pu être lu ou écrit."_s;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return u"le fichier de la base est endommagé."_s;
-    case SQLITE_CANTOPEN:
-        return u"aucune base n'est ouverte."_s;
-    default:
-        return QString::fromUtf8(error.what());
-    }
+    return SqlErrors::cause(error);
 }
 
 bool isText(const SQLite::Column& column)
@@ -148,7 +134,8 @@ std::optional<std::vector<LoanRow>> Loans::list(const LoanFilter& filter) const
         LoanRows read;
         readRows(query, read);
         rows = std::move(read.rows);
-    } catch (const SQLite::Exception&) {
+    } catch (const SQLite::Exception& error) {
+        m_readFailure = cause(error);
         return std::nullopt;
     }
     return rows;
@@ -208,51 +195,82 @@ Loans::Outcome Loans::lend(qint64 bookId, const QString& borrower, const QDate& 
     }
 
     const qint64 date = Dates::dateValue(day);
+    // Why the loan cannot be recorded, found in the write transaction: another program may have deleted or lent
+    // the book since it was shown.
+    QString refusal;
     try {
-        SQLite::Database& db = connection(m_base);
-        // A returned loan conflicts when the day lies within it, both ends included; the last one is named.
-        std::optional<QString> conflict;
-        {
+        m_base.write([&](SQLite::Database& db) {
+            SQLite::Statement book(db, bookExists);
+            book.bind(1, static_cast<int64_t>(bookId));
+            if (!book.executeStep()) {
+                refusal = u"Ce livre n'existe plus dans la base, le prêt n'a pas été enregistré."_s;
+                return;
+            }
+            SQLite::Statement open(db, openLoanOfBook);
+            open.bind(1, static_cast<int64_t>(bookId));
+            if (open.executeStep()) {
+                refusal = u"Ce livre est déjà prêté à "_s + sql::text(open, 0) + u" depuis le "_s +
+                          Dates::shortForm(sql::integer(open, 1)) + u", le prêt n'a pas été enregistré."_s;
+                return;
+            }
+            // A returned loan conflicts when the day lies within it, both ends included; the last one is named.
+            std::optional<QString> conflict;
             SQLite::Statement query(db, returnedLoans);
             query.bind(1, static_cast<int64_t>(bookId));
             while (query.executeStep()) {
                 if (sql::integer(query, 1) <= date && sql::integer(query, 2) >= date)
                     conflict = sql::text(query, 0);
             }
-        }
-        if (conflict) {
-            m_dialogs.information(infoCaption, u"Ce livre était déjà prêté à "_s + *conflict + u" à la date du "_s +
-                                                   Dates::shortForm(date));
-            return Outcome::NotRecorded;
-        }
-        SQLite::Statement insert(db, insertLoan);
-        insert.bind(1, static_cast<int64_t>(bookId));
-        sql::bind(insert, 2, borrower);
-        insert.bind(3, static_cast<int64_t>(date));
-        insert.bind(4, static_cast<int64_t>(Dates::dateTimeValue(m_clock.now())));
-        insert.exec();
-        m_changedLoan = db.getLastInsertRowid();
+            if (conflict) {
+                refusal = u"Ce livre était déjà prêté à "_s + *conflict + u" à la date du "_s + Dates::shortForm(date);
+                return;
+            }
+            SQLite::Statement insert(db, insertLoan);
+            insert.bind(1, static_cast<int64_t>(bookId));
+            sql::bind(insert, 2, borrower);
+            insert.bind(3, static_cast<int64_t>(date));
+            insert.bind(4, static_cast<int64_t>(Dates::dateTimeValue(m_clock.now())));
+            insert.exec();
+            m_changedLoan = db.getLastInsertRowid();
+        });
     } catch (const SQLite::Exception& failure) {
         reportFailure(u"Le prêt n'a pas été enregistré"_s, cause(failure));
         return Outcome::Failed;
+    }
+    if (!refusal.isEmpty()) {
+        m_dialogs.information(infoCaption, refusal);
+        return Outcome::NotRecorded;
     }
     return Outcome::Recorded;
 }
 
 Loans::Outcome Loans::returnBook(qint64 bookId, const QDate& day)
 {
-    const qint64 loanId = CatalogueQueries(m_base).openLoan(bookId);
-    if (loanId <= 0)
-        return Outcome::NotRecorded;
+    bool open = true;
     try {
-        SQLite::Statement update(connection(m_base), updateReturn);
-        update.bind(1, static_cast<int64_t>(Dates::dateValue(day)));
-        update.bind(2, static_cast<int64_t>(loanId));
-        update.exec();
-        m_changedLoan = loanId;
+        m_base.write([&](SQLite::Database& db) {
+            // The open loan is looked up in the write transaction: a lookup that fails is a failed return.
+            SQLite::Statement query(db, openLoanOfBook);
+            query.bind(1, static_cast<int64_t>(bookId));
+            if (!query.executeStep()) {
+                open = false;
+                return;
+            }
+            const qint64 loanId = sql::integer(query, 2);
+            SQLite::Statement update(db, updateReturn);
+            update.bind(1, static_cast<int64_t>(Dates::dateValue(day)));
+            update.bind(2, static_cast<int64_t>(loanId));
+            update.exec();
+            m_changedLoan = loanId;
+        });
     } catch (const SQLite::Exception& failure) {
         reportFailure(u"Le retour n'a pas été enregistré"_s, cause(failure));
         return Outcome::Failed;
+    }
+    if (!open) {
+        m_dialogs.information(infoCaption, u"Ce livre n'est plus prêté (son retour a été enregistré ou son prêt "
+                                           u"supprimé par un autre programme), rien n'a été modifié."_s);
+        return Outcome::NotRecorded;
     }
     return Outcome::Recorded;
 }
@@ -264,15 +282,22 @@ Loans::Outcome Loans::deleteLoan(qint64 loanId)
     if (!m_dialogs.question(u"ovidal tesk:Demande"_s,
                             u"Etes vous certains de vouloir supprimer cet enregistrement ?"_s))
         return Outcome::NotRecorded;
+    int deleted = 0;
     try {
-        SQLite::Statement statement(connection(m_base), deleteLoanStatement);
-        statement.bind(1, static_cast<int64_t>(loanId));
-        statement.exec();
-        m_changedLoan = loanId;
+        m_base.write([&](SQLite::Database& db) {
+            SQLite::Statement statement(db, deleteLoanStatement);
+            statement.bind(1, static_cast<int64_t>(loanId));
+            deleted = statement.exec();
+        });
     } catch (const SQLite::Exception& failure) {
         reportFailure(u"Le prêt n'a pas été supprimé"_s, cause(failure));
         return Outcome::Failed;
     }
+    if (deleted == 0) {
+        m_dialogs.information(infoCaption, u"Ce prêt n'existe plus dans la base, rien n'a été supprimé."_s);
+        return Outcome::Vanished;
+    }
+    m_changedLoan = loanId;
     return Outcome::Recorded;
 }
 

@@ -27,6 +27,7 @@ public:
         Recorded,    // the loan, the return or the deletion is in the base
         NotRecorded, // refused, declined, upgrade offered, or nothing to do: the caller goes on
         Failed,      // the statement failed and the message said so: the caller keeps its window open
+        Vanished,    // the record was gone (deleted by another program) and the message said so
     };
 
     // The loans that filter lets through, oldest first. Empty on a base below version 2; nullopt when the
@@ -46,9 +47,13 @@ public:
     // upgrade instead (and records nothing), after a safety copy of the base as it was (no copy, no upgrade); a day inside a returned loan of the book is refused, naming the
     // last such loan's borrower.
     Outcome lend(qint64 bookId, const QString& borrower, const QDate& day);
-    // Closes the book's open loan on day; NotRecorded when the book has none.
+    // Lend checks in its write transaction that the book still exists and has no open loan (another program may
+    // have deleted or lent it): each refusal is told and is NotRecorded.
+    // Closes the book's open loan on day, looked up in the write transaction; NotRecorded, told, when the book has
+    // none (any more).
     Outcome returnBook(qint64 bookId, const QDate& day);
-    // Asks, then deletes the loan; NotRecorded without a question for an id of 0 or less, and when declined.
+    // Asks, then deletes the loan; NotRecorded without a question for an id of 0 or less, and when declined;
+    // Vanished, told, when the loan was already gone.
     Outcome deleteLoan(qint64 loanId);
     // The book of the loan, 0 when there is no such loan.
     qint64 bookOfLoan(qint64 loanId) const;

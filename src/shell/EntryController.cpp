@@ -64,6 +64,13 @@ PersonForm readPerson(const AuthorForm& form)
     return person;
 }
 
+PublisherEntry readPublisher(const PublisherForm& p)
+{
+    return {p.name->text(),         p.address1->text(), p.address2->text(), p.postcode->text(),
+            p.town->text(),         p.foundationYear->text(), p.founder->text(), p.country->text(),
+            p.notes->toPlainText(), p.idLabel->text(), nullptr};
+}
+
 void setId(QLabel* idLabel, const QString& id)
 {
     idLabel->setText(id);
@@ -140,15 +147,25 @@ void EntryController::showInPlaceOfMain()
     m_entry.show();
 }
 
+void EntryController::forgetLoaded()
+{
+    m_loadedBook.reset();
+    m_loadedAuthor.reset();
+    m_loadedCoAuthor.reset();
+    m_loadedPublisher.reset();
+}
+
 void EntryController::backToMain()
 {
     m_entry.resetForm();
+    forgetLoaded();
     m_main.show();
     m_entry.hide();
 }
 
 void EntryController::openForNew()
 {
+    forgetLoaded();
     showInPlaceOfMain();
 }
 
@@ -161,12 +178,15 @@ bool EntryController::openForModification(qint64 bookId)
     setId(e.bookIdLabel, QString::number(book->id));
     showInPlaceOfMain();
     const QScopedValueRollback loading(m_loading, true);
-    e.titleField->setText(book->title);
-    e.yearField->setText(book->year);
-    e.isbnField->setText(book->isbn);
+    const std::optional<StoredRow> row = EntryRecords::storedRow(m_base, EntryRecords::Table::Book, bookId);
+    forgetLoaded();
+    // Stored texts keep their case: only what the user types becomes capitals.
+    EntryWindow::showStored(e.titleField, book->title);
+    EntryWindow::showStored(e.yearField, book->year);
+    EntryWindow::showStored(e.isbnField, book->isbn);
     e.notesEditor->setPlainText(book->notes);
-    e.typeField->setText(book->type);
-    e.languageField->setText(book->language);
+    EntryWindow::showStored(e.typeField, book->type);
+    EntryWindow::showStored(e.languageField, book->language);
     e.summaryEditor->setPlainText(book->summary);
     e.referenceLabel->setText(References::displayForm(book->subCategoryId, book->rank));
     selectData(e.storageCombo, book->storageId);
@@ -184,6 +204,8 @@ bool EntryController::openForModification(qint64 bookId)
     if (book->coAuthorId != 0)
         loadAuthor(e.coAuthor, book->coAuthorId);
     loadPublisher(book->publisherId);
+    if (row)
+        m_loadedBook = std::make_shared<const LoadedRecord<EntryForm>>(LoadedRecord<EntryForm>{readForm(), *row});
     return true;
 }
 
@@ -192,6 +214,7 @@ void EntryController::loadAuthor(AuthorForm& form, qint64 id)
     const std::optional<PersonForm> person = EntryRecords::person(m_base, id);
     if (!person)
         return;
+    const std::optional<StoredRow> row = EntryRecords::storedRow(m_base, EntryRecords::Table::Person, id);
     const QScopedValueRollback loading(m_loading, true);
     form.name->setText(person->name);
     form.firstName->setText(person->firstName);
@@ -207,6 +230,10 @@ void EntryController::loadAuthor(AuthorForm& form, qint64 id)
     // author and is never lost because it does not decode.
     form.pendingImage = person->image;
     Browser::showStoredPicture(form.portraitView, form.pendingImage, 4);
+    auto& loaded = &form == &m_entry.coAuthor ? m_loadedCoAuthor : m_loadedAuthor;
+    loaded.reset();
+    if (row)
+        loaded = std::make_shared<const LoadedRecord<PersonForm>>(LoadedRecord<PersonForm>{readPerson(form), *row});
 }
 
 void EntryController::loadPublisher(qint64 id)
@@ -214,6 +241,7 @@ void EntryController::loadPublisher(qint64 id)
     const std::optional<PublisherEntry> publisher = EntryRecords::publisher(m_base, id);
     if (!publisher)
         return;
+    const std::optional<StoredRow> row = EntryRecords::storedRow(m_base, EntryRecords::Table::Publisher, id);
     const QScopedValueRollback loading(m_loading, true);
     PublisherForm& form = m_entry.publisher;
     form.name->setText(publisher->name);
@@ -227,6 +255,10 @@ void EntryController::loadPublisher(qint64 id)
     form.notes->setPlainText(publisher->notes);
     setId(form.idLabel, publisher->id);
     form.nameCaption->setText(QStringLiteral("Editeur et reference"));
+    m_loadedPublisher.reset();
+    if (row)
+        m_loadedPublisher = std::make_shared<const LoadedRecord<PublisherEntry>>(
+            LoadedRecord<PublisherEntry>{readPublisher(form), *row});
 }
 
 void EntryController::authorNameSearch(AuthorForm& form)
@@ -289,6 +321,25 @@ void EntryController::cancel()
         m_browser.showBook(id);
 }
 
+void EntryController::reload()
+{
+    const QString bookId = m_entry.bookIdLabel->text();
+    if (!bookId.isEmpty()) {
+        m_entry.resetForm();
+        if (openForModification(bookId.toLongLong()))
+            return;
+        // The book is gone: the form stays empty, ready for a new entry.
+        forgetLoaded();
+        return;
+    }
+    if (m_loadedAuthor)
+        loadAuthor(m_entry.author, m_loadedAuthor->shown.id.toLongLong());
+    if (m_loadedCoAuthor)
+        loadAuthor(m_entry.coAuthor, m_loadedCoAuthor->shown.id.toLongLong());
+    if (m_loadedPublisher)
+        loadPublisher(m_loadedPublisher->shown.id.toLongLong());
+}
+
 EntryForm EntryController::readForm() const
 {
     const EntryWindow& e = m_entry;
@@ -306,11 +357,12 @@ EntryForm EntryController::readForm() const
     form.bookId = e.bookIdLabel->text();
     form.cover = e.pendingCover;
     form.author = readPerson(e.author);
+    form.author.loaded = m_loadedAuthor;
     form.coAuthor = readPerson(e.coAuthor);
-    const PublisherForm& p = e.publisher;
-    form.publisher = {p.name->text(),    p.address1->text(), p.address2->text(), p.postcode->text(),
-                      p.town->text(),    p.foundationYear->text(), p.founder->text(), p.country->text(),
-                      p.notes->toPlainText(), p.idLabel->text()};
+    form.coAuthor.loaded = m_loadedCoAuthor;
+    form.publisher = readPublisher(e.publisher);
+    form.publisher.loaded = m_loadedPublisher;
+    form.loaded = m_loadedBook;
     return form;
 }
 
@@ -409,6 +461,8 @@ bool EntryController::save()
     }
     const SaveOutcome outcome = m_save.save(form);
     writeBack(form, outcome.check);
+    if (outcome.reload)
+        reload();
     if (!outcome.saved)
         return false;
     backToMain();

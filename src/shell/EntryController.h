@@ -57,6 +57,14 @@ private:
     void connectWindow();
     QWidget* control(EntryField field) const;
 
+    // What the form showed right after loading each record, with its stored row; reset with the form.
+    void forgetLoaded();
+    void reload();
+
+    std::shared_ptr<const LoadedRecord<EntryForm>> m_loadedBook;
+    std::shared_ptr<const LoadedRecord<PersonForm>> m_loadedAuthor, m_loadedCoAuthor;
+    std::shared_ptr<const LoadedRecord<PublisherEntry>> m_loadedPublisher;
+
     MainWindow& m_main;
     EntryWindow& m_entry;
     CatalogueBase& m_base;

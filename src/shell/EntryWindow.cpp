@@ -26,19 +26,47 @@ const QColor fieldBack(213, 213, 213);
 // Dynamic property holding the colour that the form reset gives back.
 const char* const areaColourProperty = "areaColour";
 
-// Turns every letter into a capital as it is typed (and when text is put in from code).
+// Turns the letters the user types (or pastes) into capitals; text put in from a stored record with
+// EntryWindow::showStored keeps its case, and so do the letters around what is typed.
 class CapitalsValidator : public QValidator
 {
 public:
-    using QValidator::QValidator;
+    explicit CapitalsValidator(QLineEdit* field) : QValidator(field)
+    {
+        connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { m_before = text; });
+    }
 
     State validate(QString& input, int& pos) const override
     {
+        // The typed part is what lies between the text's unchanged start and unchanged end.
+        const qsizetype shorter = std::min(input.size(), m_before.size());
+        qsizetype start = 0;
+        while (start < shorter && input[start] == m_before[start])
+            ++start;
+        qsizetype end = 0;
+        while (end < shorter - start && input[input.size() - 1 - end] == m_before[m_before.size() - 1 - end])
+            ++end;
+        const QString typed = input.mid(start, input.size() - start - end);
+        const QString capitals = typed.toUpper();
+        if (capitals == typed)
+            return Acceptable;
         // Capitals may be longer than the letter typed (ß gives SS): keep the cursor after the same letters.
-        pos = input.left(pos).toUpper().size();
-        input = input.toUpper();
+        if (pos > start && pos <= start + typed.size())
+            pos = static_cast<int>(start + typed.left(pos - start).toUpper().size());
+        else if (pos > start)
+            pos += static_cast<int>(capitals.size() - typed.size());
+        input = input.left(start) + capitals + input.right(end);
         return Acceptable;
     }
+
+    void showStored(QLineEdit* field, const QString& text)
+    {
+        m_before = text;
+        field->setText(text);
+    }
+
+private:
+    QString m_before;
 };
 
 QByteArray qualified(const char* prefix, const char* name)
@@ -295,6 +323,15 @@ void EntryWindow::buildPublisherTab(QWidget* page)
     areaCaption(page, "publisher.notesCaption", QRect(570, 0, 180, 20), QStringLiteral("Notes:"), c);
     ui::frame(page, "publisher.notesFrame", QRect(570, 30, 205, 215));
     form.notes = textEditor(page, "publisher.notes", QRect(575, 35, 195, 205), c);
+}
+
+void EntryWindow::showStored(QLineEdit* field, const QString& text)
+{
+    if (auto* capitals = qobject_cast<const QValidator*>(field->validator());
+        capitals && dynamic_cast<const CapitalsValidator*>(capitals))
+        const_cast<CapitalsValidator*>(static_cast<const CapitalsValidator*>(capitals))->showStored(field, text);
+    else
+        field->setText(text);
 }
 
 void EntryWindow::resetForm()

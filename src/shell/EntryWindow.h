@@ -73,6 +73,8 @@ public:
     // Empties the whole form: fields and their colours, combo selections, id labels, lists, pictures and
     // pending images. Captions changed by loading keep their text.
     void resetForm();
+    // Puts a stored value in a field as it is stored: a capitals field does not change its case.
+    static void showStored(QLineEdit* field, const QString& text);
     // Shows built-in picture 3 in the cover view and drops the pending cover.
     void removeCover();
     // Shows built-in picture 4 in the tab's portrait view and drops its pending portrait.

@@ -418,8 +418,10 @@ void MainWindow::buildLoansTab()
 
     ui::label(page, "titleFilterCaption", {235, 369, 120, 20}, QStringLiteral("Filtre des titres:"));
     titleFilterField = textField(page, "titleFilterField", {235, 390, 130, 20});
+    titleFilterField->setMaxLength(searchMaxLength);
     ui::label(page, "borrowerFilterCaption", {235, 419, 130, 20}, QStringLiteral("Filtre emprunteurs:"));
     borrowerFilterField = textField(page, "borrowerFilterField", {235, 440, 130, 20});
+    borrowerFilterField->setMaxLength(searchMaxLength);
 
     loanCountLabel = detailLabel(page, "loanCountLabel", {385, 409, 270, 29}, loanRed, {}, 6);
     loanCountLabel->setText(QStringLiteral("NB de livre preté:"));

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QSet>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -417,4 +418,47 @@ void CatalogueBase::noticeWrite()
     m_inBeforeWrite = true;
     beforeWrite(m_path);
     m_inBeforeWrite = false;
+}
+
+int actionBusyHandler(void* data, int)
+{
+    auto* base = static_cast<CatalogueBase*>(data);
+    const long long left = base->m_busyTimeoutMs - base->m_actionWaitedMs;
+    if (left <= 0)
+        return 0;
+    // Short sleeps first, so that a lock held for a moment costs little; never past the budget.
+    const int step = static_cast<int>(std::min<long long>(left, 20));
+    QElapsedTimer slept;
+    slept.start();
+    sqlite3_sleep(step);
+    base->m_actionWaitedMs += std::max<qint64>(slept.elapsed(), 1);
+    return 1;
+}
+
+CatalogueBase::ActionWait::ActionWait(CatalogueBase& base) : m_base(base)
+{
+    if (m_base.m_actionWaitedMs >= 0 || !m_base.m_db)
+        return;
+    m_outermost = true;
+    m_base.m_actionWaitedMs = 0;
+    sqlite3_busy_handler(m_base.m_db->getHandle(), actionBusyHandler, &m_base);
+}
+
+CatalogueBase::ActionWait::~ActionWait()
+{
+    if (!m_outermost)
+        return;
+    m_base.m_actionWaitedMs = -1;
+    if (m_base.m_db)
+        m_base.m_db->setBusyTimeout(m_base.m_busyTimeoutMs);
+}
+
+void CatalogueBase::write(const std::function<void(SQLite::Database&)>& body)
+{
+    if (!m_db || !m_catalogue || m_reading)
+        throw SQLite::Exception("no catalogue base is open", SQLITE_MISUSE);
+    const ActionWait wait(*this);
+    SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
+    body(*m_db);
+    transaction.commit();
 }

@@ -87,6 +87,27 @@ public:
     // Brings the base to version 2 in one transaction. On failure the base and the version stay as they were.
     bool upgradeToVersion2();
 
+    // One user action's lock waits: while an ActionWait lives, every statement of the connection shares one budget
+    // of busyTimeout() ms of waiting for another program's lock, however many statements the action runs; an
+    // action that needs more fails as busy. Nested ones join the outermost.
+    class ActionWait
+    {
+    public:
+        explicit ActionWait(CatalogueBase& base);
+        ~ActionWait();
+        ActionWait(const ActionWait&) = delete;
+        ActionWait& operator=(const ActionWait&) = delete;
+
+    private:
+        CatalogueBase& m_base;
+        bool m_outermost = false;
+    };
+
+    // The one door of every write: joins (or starts) the action's wait, takes the write transaction first, runs
+    // body in it and commits. Anything body throws rolls the whole transaction back and is thrown on; a failure
+    // of SQLite is thrown as SQLite::Exception (SQLITE_MISUSE when no catalogue base is open).
+    void write(const std::function<void(SQLite::Database&)>& body);
+
     // Runs one statement; false when there is no connection or it fails.
     bool exec(const std::string& statement);
     // First column of the first row as an integer, or nullopt when the query fails.
@@ -137,4 +158,7 @@ private:
     OpeningBudget m_openingBudget;
     // Calls of the progress handler left to the opening under way.
     long long m_openingStepsLeft = 0;
+    // Milliseconds the running action has waited for locks; negative when no action runs.
+    long long m_actionWaitedMs = -1;
+    friend int actionBusyHandler(void*, int);
 };

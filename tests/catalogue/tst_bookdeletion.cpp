@@ -35,8 +35,8 @@ QString confirmation(const QString& title)
            u"' ? Cette action est définitive !"_s;
 }
 
-const QString refused = u"ovidal tesk:info|La suppression du livre a échoué, rien n'a été supprimé : la base est "
-                       "protégée en écriture, pleine ou utilisée par un autre programme."_s;
+// A trigger's refusal is told by its own text.
+const QString refused = u"ovidal tesk:info|La suppression du livre a échoué, rien n'a été supprimé : refused"_s;
 const QString vanished = u"ovidal tesk:info|La suppression du livre a échoué, rien n'a été supprimé : le livre "
                         "n'existe plus dans la base."_s;
 
@@ -190,8 +190,8 @@ void TestBookDeletion::deleteBook_data()
         << QStringList{confirmation(u"Les Misérables"_s), authorQuestion(u"Victor Hugo"_s),
                        publisherQuestion(u"Gallimard"_s)}
         << QStringList{u"-livres 1"_s};
-    QTest::newRow("unknown book: nothing asked")
-        << hugoAndOrmesson << qint64(9) << QList<bool>{} << false << QStringList{} << QStringList{};
+    QTest::newRow("book deleted by another program: said, nothing asked")
+        << hugoAndOrmesson << qint64(9) << QList<bool>{} << false << QStringList{vanished} << QStringList{};
 }
 
 void TestBookDeletion::deleteBook()

@@ -132,10 +132,10 @@ void TestFaults::lockedBaseDuringWrites()
     const bool done = attempt();
     FaultChildren::release(*holder);
     QVERIFY(!done);
+    const QString cause = QStringLiteral("la base est utilisée par un autre programme (database is locked)");
     const QString expected =
-        save ? QStringLiteral("OVidal tesk:Info|L'enregistrement a échoué, rien n'a été enregistré: database is locked")
-             : QStringLiteral("ovidal tesk:info|La suppression du livre a échoué, rien n'a été supprimé : "
-                              "la base est protégée en écriture, pleine ou utilisée par un autre programme.");
+        save ? QStringLiteral("OVidal tesk:Info|L'enregistrement a échoué, rien n'a été enregistré: ") + cause
+             : QStringLiteral("ovidal tesk:info|La suppression du livre a échoué, rien n'a été supprimé : ") + cause;
     QCOMPARE(dialogs.messages().last(), expected);
     QCOMPARE(FaultChildren::sha256(path), before);
     if (lock == static_cast<int>(Role::HoldExclusiveLock) && !save) {
@@ -225,8 +225,8 @@ void TestFaults::plantedTriggerDoesNotRun()
     QVERIFY(!save.save(form).saved);
     VERIFY_SCRIPT(dialogs);
     QCOMPARE(dialogs.messages(),
-             QStringList{QStringLiteral("OVidal tesk:Info|L'enregistrement a échoué, rien n'a été enregistré: not "
-                                        "authorized")});
+             QStringList{QStringLiteral("OVidal tesk:Info|L'enregistrement a échoué, rien n'a été enregistré: "
+                                        "l'opération n'est pas autorisée sur cette base (not authorized)")});
     QCOMPARE(count(path, "SELECT count(*) FROM auteur WHERE nom='HUGO'"), 1);
     QCOMPARE(count(path, "SELECT count(*) FROM editeur WHERE nomediteur='HETZEL'"), 1);
     QCOMPARE(count(path, "SELECT count(*) FROM livres"), 1);

@@ -142,6 +142,8 @@ private Q_SLOTS:
     void lend();
     void lendOffersTheUpgrade_data();
     void lendOffersTheUpgrade();
+    void changedElsewhereIsTold_data();
+    void changedElsewhereIsTold();
     void returnBook_data();
     void returnBook();
     void deleteLoan_data();
@@ -364,6 +366,60 @@ void TestLoans::lendOffersTheUpgrade()
     QCOMPARE(f.loans.lend(2, u"Jean"_s, dayDate(16130)), Loans::Outcome::Recorded);
     QVERIFY(f.dialogs.messages().isEmpty());
     QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretidlivre = 2 AND pretdateB IS NULL"), 1);
+}
+
+// Another program deleted or lent the book, or closed or deleted the loan, since the window showed it: the write
+// transaction finds it out, tells it, and records nothing.
+void TestLoans::changedElsewhereIsTold_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<std::string>("before");
+    QTest::addColumn<Loans::Outcome>("outcome");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("lend a book deleted meanwhile")
+        << u"lend"_s << 2LL << std::string("DELETE FROM livres WHERE id = 2") << Loans::Outcome::NotRecorded
+        << u"OVIDAL:Info|Ce livre n'existe plus dans la base, le prêt n'a pas été enregistré."_s;
+    QTest::newRow("lend a book lent meanwhile")
+        << u"lend"_s << 2LL << loanRow(9, 2, "Zoe", 16160, std::nullopt) << Loans::Outcome::NotRecorded
+        << u"OVIDAL:Info|Ce livre est déjà prêté à Zoe depuis le 31/03/2014, le prêt n'a pas été enregistré."_s;
+    QTest::newRow("return of a loan returned meanwhile")
+        << u"return"_s << 3LL << std::string("UPDATE pret SET pretdateB = pretdateA WHERE pretref = 4")
+        << Loans::Outcome::NotRecorded
+        << u"OVIDAL:Info|Ce livre n'est plus prêté (son retour a été enregistré ou son prêt supprimé par un autre "
+           "programme), rien n'a été modifié."_s;
+    QTest::newRow("deletion of a loan deleted meanwhile")
+        << u"delete"_s << 2LL << std::string("DELETE FROM pret WHERE pretref = 2") << Loans::Outcome::Vanished
+        << u"OVIDAL:Info|Ce prêt n'existe plus dans la base, rien n'a été supprimé."_s;
+}
+
+void TestLoans::changedElsewhereIsTold()
+{
+    QFETCH(QString, operation);
+    QFETCH(qint64, id);
+    QFETCH(std::string, before);
+    QFETCH(Loans::Outcome, outcome);
+    QFETCH(QString, message);
+
+    Fixture f(returnedFixture());
+    TestCatalogue::run(f.path, {before});
+    const long long rows = f.count("SELECT count(*) FROM pret");
+    const long long returned = f.count("SELECT count(*) FROM pret WHERE pretdateB IS NOT NULL");
+    Loans::Outcome result = Loans::Outcome::Recorded;
+    if (operation == u"lend"_s) {
+        result = f.loans.lend(id, u"Paul"_s, dayDate(16170));
+    } else if (operation == u"return"_s) {
+        result = f.loans.returnBook(id, dayDate(16170));
+    } else {
+        f.dialogs.answerYes();
+        result = f.loans.deleteLoan(id);
+    }
+    QCOMPARE(result, outcome);
+    QCOMPARE(f.dialogs.messages().last(), message);
+    VERIFY_SCRIPT(f.dialogs);
+    QCOMPARE(f.count("SELECT count(*) FROM pret"), rows);
+    QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretdateB IS NOT NULL"), returned);
 }
 
 void TestLoans::returnBook_data()

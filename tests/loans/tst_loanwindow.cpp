@@ -350,7 +350,8 @@ void TestLoanWindow::unreadableListIsSaidOnce()
     Fixture f(statements);
     f.showLoans();
     QCOMPARE(f.dialogs.messages(), (QStringList{u"OVIDAL:Info|La liste des prêts n'a pas pu être lue, elle le sera de "
-                                                u"nouveau au prochain changement.\rCause: no such table: pret"_s}));
+                                                u"nouveau au prochain changement.\rCause: la base n'a pas la forme d'un "
+                                                u"catalogue (no such table: pret)"_s}));
     QCOMPARE(f.countText(), countPrefix + u'0');
     QTest::keyClicks(f.w->titleFilterField, u"ab"_s);
     f.w->openLoansOption->click();
