@@ -118,6 +118,7 @@ QCalendarWidget* calendar(QWidget* parent, const char* name, const QRect& geomet
     cal->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     cal->setSelectedDate(QDate::currentDate());
     cal->setEnabled(false);
+    ui::greyWeekendsWhenDisabled(cal);
     return cal;
 }
 
