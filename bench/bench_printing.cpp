@@ -80,6 +80,12 @@ public:
     double openedMs = 0;
 
     QString openFile(const QString&, const QString&, const QString&) override { return chosen; }
+    // The message every default print shows before its preview is no failure.
+    void information(const QString& caption, const QString& text) override
+    {
+        if (text != QStringLiteral("Nous sommes prêt à imprimer"))
+            SilentDialogs::information(caption, text);
+    }
     int exec(QDialog& dialog) override
     {
         auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
