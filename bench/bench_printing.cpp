@@ -1,5 +1,6 @@
 // Timings of the print window on a synthetic catalogue: switching to the books data set and a keystroke in its
-// search field, each beside its SQL floor; ticking every entry; generating and printing 1 000 cards.
+// search field, each beside its SQL floor; ticking every entry; generating and printing 1 000 cards; a tick with a
+// chosen template; large print runs to an open preview, with the memory peak.
 #include "BenchSupport.h"
 #include "BenchTiming.h"
 #include "SyntheticCatalogue.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -53,6 +55,49 @@ void stepRows(SQLite::Database& db, const std::string& statement, const std::str
         }
     }
 }
+
+// Resident set size peak in MB, from /proc/self/status.
+double peakMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1e3;
+    }
+    return 0;
+}
+
+// The silent modals, with a chosen template and a preview that opens: it is shown and painted, then closed.
+class PreviewDialogs : public Bench::SilentDialogs
+{
+public:
+    PreviewDialogs() : SilentDialogs(false) {}
+    QString chosen;
+    // Milliseconds from the timer's start to the preview painted.
+    QElapsedTimer* started = nullptr;
+    double openedMs = 0;
+
+    QString openFile(const QString&, const QString&, const QString&) override { return chosen; }
+    // The message every default print shows before its preview is no failure.
+    void information(const QString& caption, const QString& text) override
+    {
+        if (text != QStringLiteral("Nous sommes prêt à imprimer"))
+            SilentDialogs::information(caption, text);
+    }
+    int exec(QDialog& dialog) override
+    {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
+        if (!preview)
+            return 0;
+        dialog.show();
+        QCoreApplication::processEvents();
+        openedMs = started ? started->nsecsElapsed() / 1e6 : 0;
+        dialog.hide();
+        return 0;
+    }
+};
 
 struct Paired {
     double floorMs;
@@ -236,7 +281,7 @@ int run(const QStringList& arguments)
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
-            DocumentPrinting::print(*window.webView->document(), printer);
+            DocumentPrinting::print(window.webView->text(), printer);
         },
         1);
     row("render to PDF", 0, pdfMs, "measured");
@@ -244,9 +289,99 @@ int run(const QStringList& arguments)
     return dialogs.messages == 0 ? 0 : 1;
 }
 
+// A tick with a chosen template and 1 000 entries ticked; then the large print runs to an open preview.
+int runLarge(const QStringList& arguments)
+{
+    Bench::Options options(arguments);
+    const QString dir = options.text(QStringLiteral("--dir"), QStringLiteral("bench-data"));
+    const int books = options.number(QStringLiteral("--books"), 100000);
+    const int previewCards = options.number(QStringLiteral("--preview-cards"), 10000);
+    const QStringList only = options.text(QStringLiteral("--only"), QString()).split(u',', Qt::SkipEmptyParts);
+    if (options.unknown())
+        return 2;
+    const auto wanted = [&](const QString& group) { return only.isEmpty() || only.contains(group); };
+    const QString path = SyntheticCatalogue::ensure(dir, books, false);
+    if (path.isEmpty())
+        return 1;
+    Resources::load();
+    CatalogueBase base;
+    base.open(path);
+    if (!base.isOpen())
+        return 1;
+    QTemporaryDir folder;
+    PreviewDialogs dialogs;
+    QWidget main;
+    main.resize(810, 675);
+    PrintWindow window;
+    PrintController controller(main, window, base, dialogs, folder.path());
+    controller.open();
+    settle(window);
+    SelectionModel& model = controller.selection();
+    QElapsedTimer timer;
+
+    if (wanted(QStringLiteral("tick"))) {
+        const DefaultTemplates::Template card = *DefaultTemplates::forPrint(DataSet::Books, DocumentKind::Card);
+        dialogs.chosen = QDir(folder.path()).filePath(QStringLiteral("choisi.html"));
+        if (DocumentFiles::write(dialogs.chosen, card.content))
+            return 1;
+        for (int r = 0; r < 1000 && r < model.rowCount(); ++r)
+            model.setData(model.index(r, 0), Qt::Checked, Qt::CheckStateRole);
+        controller.chooseTemplate();
+        settle(window);
+        const double tickMs = medianMs(
+            [&](int run) {
+                model.setData(model.index(1000 + run, 0), Qt::Checked, Qt::CheckStateRole);
+                settle(window);
+            },
+            7);
+        row("tick, 1 000 ticked, template chosen", 0, tickMs, "< 100");
+        timer.start();
+        while (controller.generationPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const double followMs = medianMs([&](int) { controller.generate(dialogs.chosen); }, 3);
+        row("document following the ticks", 0, followMs, "once ticking stops");
+        controller.tickAll(false);
+        controller.printDefault(DocumentKind::List); // clears the chosen template
+        settle(window);
+    }
+    if (wanted(QStringLiteral("preview-cards"))) {
+        controller.tickAll(false);
+        for (int r = 0; r < previewCards && r < model.rowCount(); ++r)
+            model.setData(model.index(r, 0), Qt::Checked, Qt::CheckStateRole);
+        settle(window);
+        timer.start();
+        dialogs.started = &timer;
+        controller.printDefault(DocumentKind::Card);
+        std::printf("%d default cards to an open preview: %.0f ms, memory peak %.0f MB (goal < 20 000 ms, < 1 500 "
+                    "MB)\n",
+                    previewCards, dialogs.openedMs, peakMb());
+        std::fflush(stdout);
+    }
+    if (wanted(QStringLiteral("preview-list"))) {
+        controller.tickAll(true);
+        settle(window);
+        timer.start();
+        dialogs.started = &timer;
+        controller.printDefault(DocumentKind::List);
+        std::printf("list of all %d books to an open preview: %.0f ms, memory peak %.0f MB (goal < 20 000 ms)\n",
+                    model.rowCount(), dialogs.openedMs, peakMb());
+        std::fflush(stdout);
+    }
+    return dialogs.messages == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    return Bench::main(argc, argv, run);
+    // "--large" runs the tick and the large print runs instead of the usual rows.
+    bool large = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--large")
+            large = true;
+    }
+    return Bench::main(argc, argv, [large](QStringList arguments) {
+        arguments.removeAll(QStringLiteral("--large"));
+        return large ? runLarge(arguments) : run(arguments);
+    });
 }

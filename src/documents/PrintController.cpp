@@ -8,6 +8,7 @@
 #include "documents/SelectionModel.h"
 #include "documents/SelectionQuery.h"
 #include "documents/TemplateFill.h"
+#include "kit/StepProgress.h"
 #include "store/CatalogueBase.h"
 
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTextBrowser>
 #include <QTreeView>
 
@@ -39,8 +41,11 @@ QString failureCaption()
 PrintController::PrintController(QWidget& main, PrintWindow& print, CatalogueBase& base, Dialogs& dialogs,
                                  QString folder)
     : m_main(main), m_print(print), m_base(base), m_dialogs(dialogs), m_folder(std::move(folder)),
-      m_selection(print.selectionItems)
+      m_selection(print.selectionItems), m_tickTimer(new QTimer(this))
 {
+    m_tickTimer->setSingleShot(true);
+    m_tickTimer->setInterval(tickDelayMs);
+    connect(m_tickTimer, &QTimer::timeout, this, &PrintController::regenerateIfChosen);
     connectWindow();
 }
 
@@ -76,13 +81,13 @@ void PrintController::connectWindow()
     connect(w.untickAllButton, &QPushButton::clicked, this, [this] { tickAll(false); });
     connect(m_selection, &SelectionModel::tickChanged, this, [this] {
         ++m_ticks;
-        regenerateIfChosen();
+        regenerateLater();
     });
     // A click regenerates too, unless it ticked an entry: that tick has done it already.
     connect(w.selectionList, &QTreeView::pressed, this, [this] { m_ticksAtPress = m_ticks; });
     connect(w.selectionList, &QTreeView::clicked, this, [this] {
         if (m_ticks == m_ticksAtPress)
-            regenerateIfChosen();
+            regenerateLater();
     });
     connect(w.chooseButton, &QPushButton::clicked, this, &PrintController::chooseTemplate);
     connect(w.documentPrintButton, &QPushButton::clicked, this, &PrintController::printChosen);
@@ -102,6 +107,7 @@ void PrintController::open()
 
 void PrintController::cancel()
 {
+    m_tickTimer->stop();
     m_main.show();
     m_print.hide();
     m_print.webView->setSource(QUrl());
@@ -113,6 +119,7 @@ void PrintController::cancel()
 
 void PrintController::switchDataSet(DataSet set)
 {
+    flushPending();
     m_dataSet = set;
     PrintWindow& w = m_print;
     w.booksToggle->setChecked(set == DataSet::Books);
@@ -145,6 +152,7 @@ void PrintController::switchDataSet(DataSet set)
 
 void PrintController::refillSelection(const QString& searchText)
 {
+    flushPending();
     // The whole data set is filled into the room its last whole result took; a search result is smaller.
     SelectionQuery::SizeHint& hint = m_sizeHints[static_cast<size_t>(m_dataSet)];
     const bool whole = searchText.isEmpty();
@@ -190,8 +198,26 @@ void PrintController::tickAll(bool ticked)
 
 void PrintController::regenerateIfChosen()
 {
+    m_tickTimer->stop();
     if (!m_chosen.isEmpty())
         generate(m_chosen);
+}
+
+void PrintController::regenerateLater()
+{
+    if (!m_chosen.isEmpty())
+        m_tickTimer->start();
+}
+
+bool PrintController::generationPending() const
+{
+    return m_tickTimer->isActive();
+}
+
+void PrintController::flushPending()
+{
+    if (m_tickTimer->isActive())
+        regenerateIfChosen();
 }
 
 void PrintController::showCurrentDocument(const QString& text)
@@ -232,7 +258,13 @@ bool PrintController::generate(const QString& templatePath)
     QList<QByteArray> columns;
     for (const QString& column : DataSets::columns(m_dataSet))
         columns << column.toUtf8();
-    const QByteArray document = TemplateFill::document(lines.lines, columns, m_selection->tickedRows(), m_kind);
+    StepProgress progress(&m_print, QStringLiteral("Ovidal TESK: imprimer"),
+                          QStringLiteral("Préparation du document…"));
+    const QByteArray document =
+        TemplateFill::document(lines.lines, columns, m_selection->tickedRows(), m_kind,
+                               [&](qint64 done, qint64 total) { return progress.step(done, total); });
+    if (progress.cancelled())
+        return false;
     const QString path = generatedPath();
     if (const std::optional<QString> error = DocumentFiles::write(path, document)) {
         m_dialogs.information(failureCaption(), *error);
@@ -240,12 +272,7 @@ bool PrintController::generate(const QString& templatePath)
     }
     // A file address that encodes every special character of the path (a space as "%20").
     const QUrl address = QUrl::fromLocalFile(path);
-    if (document.isEmpty())
-        m_print.webView->clear(); // the view refuses to load an empty file and would keep the former document
-    else if (m_print.webView->source() == address)
-        m_print.webView->reload();
-    else
-        m_print.webView->setSource(address);
+    m_print.webView->setSource(address);
     showCurrentDocument(QStringLiteral("Doc en cours: ") + QFileInfo(templatePath).fileName());
     m_documentReady = true;
     return true;
@@ -255,13 +282,27 @@ void PrintController::printPreview()
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog dialog(&printer, &m_print);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-            [this](QPrinter* target) { DocumentPrinting::print(*m_print.webView->document(), *target); });
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, &dialog](QPrinter* target) {
+        StepProgress progress(&dialog, QStringLiteral("Ovidal TESK: imprimer"),
+                              QStringLiteral("Mise en pages du document…"));
+        progress.step(0, 0);
+        const DocumentView::Text& text = m_print.webView->text();
+        const DocumentPrinting::Outcome outcome = DocumentPrinting::print(
+            text, *target, [&](qint64 done, qint64 total) { return progress.step(done, total); });
+        if (!outcome.cancelled && outcome.pages < outcome.neededPages) {
+            m_dialogs.information(failureCaption(),
+                                  QStringLiteral("Le document n'a pu être mis en pages que sur %1 pages pour %2 "
+                                                 "fiches: il est incomplet et ne doit pas être imprimé ainsi.")
+                                      .arg(outcome.pages)
+                                      .arg(outcome.neededPages));
+        }
+    });
     m_dialogs.exec(dialog);
 }
 
 void PrintController::printChosen()
 {
+    flushPending();
     if (m_chosen.isEmpty()) {
         m_dialogs.information(QStringLiteral("Ovidal TESK:info"),
                               QStringLiteral("Vous n'avez pas choisit de document de base, il n'y a rien à imprimer"));
@@ -276,6 +317,7 @@ void PrintController::printChosen()
 
 void PrintController::printDefault(DocumentKind kind)
 {
+    m_tickTimer->stop();
     const std::optional<DefaultTemplates::Template> defaultTemplate = DefaultTemplates::forPrint(m_dataSet, kind);
     if (!defaultTemplate) {
         m_dialogs.information(QStringLiteral("Ovidal tesk:info"),

@@ -14,6 +14,7 @@ class Dialogs;
 class PrintWindow;
 class QWidget;
 class SelectionModel;
+class QTimer;
 
 // The print window's operations: data sets and their search, ticks, the document kind, choosing a template,
 // generating "impprov.html" into the web view, the default prints, the print preview, opening and cancelling.
@@ -52,8 +53,13 @@ public:
     void printDefault(DocumentKind kind);
 
     // Builds "impprov.html" from the template and the ticked entries and loads it into the web view; false (after
-    // a message) when the template cannot be read or the document cannot be written.
+    // a message) when the template cannot be read or the document cannot be written, false without one when the
+    // user stopped it. Beyond half a second a progress dialog shows.
     bool generate(const QString& templatePath);
+    // True while a tick waits to regenerate the chosen template's document.
+    bool generationPending() const;
+    // Milliseconds a tick waits for the next before the document follows them.
+    static constexpr int tickDelayMs = 300;
     // The print preview of the loaded document, through Dialogs::exec.
     void printPreview();
     void removeGeneratedDocument();
@@ -61,6 +67,10 @@ public:
 private:
     void connectWindow();
     void regenerateIfChosen();
+    // After a tick: regenerates once the user stopped ticking.
+    void regenerateLater();
+    // A waiting regeneration done now.
+    void flushPending();
     void showCurrentDocument(const QString& text);
     void clearChosen();
 
@@ -82,4 +92,5 @@ private:
     // Ticks counted, to tell a click that ticked an entry from one that did not.
     quint64 m_ticks = 0;
     quint64 m_ticksAtPress = 0;
+    QTimer* m_tickTimer;
 };

@@ -40,11 +40,16 @@ void TemplateFill::appendCopy(QByteArray& out, const QList<QByteArray>& values) 
 }
 
 QByteArray TemplateFill::document(const QList<QByteArray>& lines, const QList<QByteArray>& columns,
-                                  const std::vector<QList<QByteArray>>& rows, DocumentKind kind)
+                                  const std::vector<QList<QByteArray>>& rows, DocumentKind kind,
+                                  const Progress& progress)
 {
     const TemplateFill fill(lines, columns);
     QByteArray out;
-    for (const QList<QByteArray>& row : rows) {
+    const qint64 total = static_cast<qint64>(rows.size());
+    for (qint64 i = 0; i < total; ++i) {
+        if (progress && i % 256 == 0 && !progress(i, total))
+            return {};
+        const QList<QByteArray>& row = rows[static_cast<size_t>(i)];
         fill.appendCopy(out, row);
         if (kind == DocumentKind::Card)
             out.append(pageBreak);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/DocumentKind.h"
+#include "store/Progress.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,8 +25,10 @@ public:
     void appendCopy(QByteArray& out, const QList<QByteArray>& values) const;
 
     // The whole document: one copy per row in order, followed by pageBreak for cards. No row gives an empty document.
+    // progress counts the rows; stopping it gives an empty document.
     static QByteArray document(const QList<QByteArray>& lines, const QList<QByteArray>& columns,
-                               const std::vector<QList<QByteArray>>& rows, DocumentKind kind);
+                               const std::vector<QList<QByteArray>>& rows, DocumentKind kind,
+                               const Progress& progress = {});
 
     // A file's lines, each without its terminator ("\n" or "\r\n"). A final terminator ends the last line.
     static QList<QByteArray> splitLines(const QByteArray& file);

@@ -79,7 +79,8 @@ void InfoController::openHistory()
     m_history->showNotes(InfoTexts::releaseNotes());
     const QString path = donationPagePath();
     writePage(path);
-    m_history->webView->setSource(QUrl(QStringLiteral("file://") + path));
+    // Every special character of the path encoded: a "#" in a folder name does not start a fragment.
+    m_history->webView->setSource(QUrl::fromLocalFile(path));
     m_history->show();
 }
 

@@ -49,8 +49,12 @@ void LayoutRegistry::scale(const QSize& present, const QSize& base) const
     const int w = present.width(), h = present.height(), bw = base.width(), bh = base.height();
     for (const Entry& entry : m_entries) {
         const QRect& b = entry.base;
-        entry.control->setGeometry(scaled(b.x(), w, bw), scaled(b.y(), h, bh), scaled(b.width(), w, bw),
-                                   scaled(b.height(), h, bh));
+        // Each edge scaled and rounded, the size taken between the edges: controls that touch at the base size
+        // touch at every size, with no seam of a pixel between them.
+        const int left = scaled(b.x(), w, bw);
+        const int top = scaled(b.y(), h, bh);
+        entry.control->setGeometry(left, top, scaled(b.x() + b.width(), w, bw) - left,
+                                   scaled(b.y() + b.height(), h, bh) - top);
     }
 }
 

@@ -22,7 +22,8 @@ public:
     void addWindow(QWidget* window, const QStringList& excluded = {});
 
     // Moves and sizes every control to its base geometry times present / base, width for x and width,
-    // height for y and height.
+    // height for y and height; the right and bottom edges are scaled as the left and top ones, the size lies
+    // between them.
     void scale(const QSize& present, const QSize& base) const;
 
     bool contains(const QWidget* control) const { return m_index.contains(control); }

@@ -3,6 +3,8 @@
 #include "kit/FitLabel.h"
 #include "kit/Resources.h"
 
+#include <QEvent>
+#include <QCalendarWidget>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
@@ -10,9 +12,12 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextCharFormat>
+#include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
+#include <vector>
 
 namespace ui {
 
@@ -147,6 +152,106 @@ void keepInside(QWidget* window, const QRect& area)
     topLeft.setY(std::max(topLeft.y(), area.top()));
     if (topLeft != frame.topLeft())
         window->move(topLeft);
+}
+
+namespace {
+
+// Watches a window until its frame is known, then keeps that frame inside the area once.
+class FrameWatcher : public QObject
+{
+public:
+    FrameWatcher(QWidget* window, const QRect& area) : QObject(window), m_window(window), m_area(area)
+    {
+        window->installEventFilter(this);
+        // A window manager that never frames it, or a frame that never changes: the watch ends anyway.
+        QTimer::singleShot(watchMs, this, [this] { deleteLater(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && !m_done) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Paint:
+            case QEvent::WindowActivate:
+                // After the event: the frame is read once Qt has taken in what the window manager said.
+                QTimer::singleShot(0, this, [this] { check(); });
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void check()
+    {
+        if (m_done || !m_window->isVisible())
+            return;
+        if (m_window->frameGeometry() == m_window->geometry())
+            return; // not framed yet
+        m_done = true;
+        keepInside(m_window, m_area);
+        deleteLater();
+    }
+
+    static constexpr int watchMs = 5000;
+    QWidget* m_window;
+    QRect m_area;
+    bool m_done = false;
+};
+
+// Swaps a calendar's weekend formats for grey ones while it is disabled.
+class WeekendGreyer : public QObject
+{
+public:
+    explicit WeekendGreyer(QCalendarWidget* calendar) : QObject(calendar), m_calendar(calendar)
+    {
+        for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
+            m_enabled.push_back({day, calendar->weekdayTextFormat(day)});
+        calendar->installEventFilter(this);
+        follow();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_calendar && (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange))
+            follow();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void follow()
+    {
+        for (const auto& [day, format] : m_enabled) {
+            if (m_calendar->isEnabled()) {
+                m_calendar->setWeekdayTextFormat(day, format);
+            } else {
+                QTextCharFormat grey = format;
+                grey.setForeground(m_calendar->palette().brush(QPalette::Disabled, QPalette::Text));
+                m_calendar->setWeekdayTextFormat(day, grey);
+            }
+        }
+    }
+
+    QCalendarWidget* m_calendar;
+    std::vector<std::pair<Qt::DayOfWeek, QTextCharFormat>> m_enabled;
+};
+
+} // namespace
+
+void greyWeekendsWhenDisabled(QCalendarWidget* calendar)
+{
+    new WeekendGreyer(calendar);
+}
+
+void keepFramedInside(QWidget* window, const QRect& area)
+{
+    keepInside(window, area);
+    new FrameWatcher(window, area);
 }
 
 void centreOnScreen(QWidget* window)

@@ -6,11 +6,13 @@
 #include <optional>
 
 class QByteArray;
+class QCalendarWidget;
 class QFrame;
 class QImage;
 class QLabel;
 class QPixmap;
 class QPushButton;
+class QCalendarWidget;
 class QWidget;
 
 // Building controls at absolute base geometry. Every control gets an objectName and keeps its base
@@ -65,6 +67,12 @@ void describe(QWidget* control, const QString& description);
 // Moves a window so that its frame lies inside area, up and left first; a window larger than area keeps
 // its top left corner inside it.
 void keepInside(QWidget* window, const QRect& area);
+// keepInside now and again once the window manager has framed the shown window: a frame measured before the first
+// show has no title bar or borders yet. The later correction happens once, within a few seconds of the call.
+void keepFramedInside(QWidget* window, const QRect& area);
+// A calendar whose weekend days, red while it is enabled, are drawn in the disabled text colour while it is
+// disabled, as every other day is.
+void greyWeekendsWhenDisabled(QCalendarWidget* calendar);
 // Centres a window of the given size on the primary screen.
 void centreOnScreen(QWidget* window);
 

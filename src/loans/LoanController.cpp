@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,6 +76,21 @@ void LoanController::connectControls()
     });
     connect(c.deleteLoanButton, &QPushButton::clicked, this, &LoanController::deleteSelectedLoan);
     connect(c.loanList, &QAbstractItemView::doubleClicked, this, &LoanController::openLoanBook);
+    c.loanList->installEventFilter(this);
+}
+
+bool LoanController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_controls.loanList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex current = m_controls.loanList->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && current.isValid() &&
+            m_controls.loanList->selectionModel()->isSelected(current)) {
+            openLoanBook(current);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void LoanController::noticeElsewhere()
@@ -119,6 +135,8 @@ void LoanController::open()
         m_window.borrowerField->show();
         m_window.setConfirmAction(u"Enregistrer le prêt"_s);
         m_window.borrowerField->setFocus();
+        // The kept name is selected: typing replaces it, Enter keeps it.
+        m_window.borrowerField->selectAll();
     }
 }
 

@@ -97,6 +97,10 @@ public:
     // Double click on a loan: its book on the "Livres" tab.
     void openLoanBook(const QModelIndex& index);
 
+protected:
+    // Enter on a loan of the list does what a double click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void connectControls();
     void noticeElsewhere();

@@ -5,6 +5,7 @@
 
 #include <QCalendarWidget>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +46,23 @@ LoanWindow::LoanWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Framele
     cancelButton->setToolTip(QStringLiteral("Annuler"));
     cancelButton->setAccessibleName(QStringLiteral("Annuler"));
     borrowerField->setAccessibleName(QStringLiteral("Emprunteur"));
+    // The calendar keeps Enter for itself and says so by activating its day.
+    connect(calendar, &QCalendarWidget::activated, confirmButton, &QPushButton::click);
+}
+
+void LoanWindow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        confirmButton->click();
+        return;
+    case Qt::Key_Escape:
+        cancelButton->click();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void LoanWindow::setConfirmAction(const QString& action)

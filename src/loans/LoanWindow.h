@@ -4,6 +4,7 @@
 
 class QCalendarWidget;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,4 +32,8 @@ public:
     QCalendarWidget* calendar = nullptr;
     QPushButton* confirmButton = nullptr;
     QPushButton* cancelButton = nullptr;
+
+protected:
+    // Enter confirms, Escape cancels, from whichever control has the keyboard.
+    void keyPressEvent(QKeyEvent* event) override;
 };

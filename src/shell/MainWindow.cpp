@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "catalogue/RecordListModel.h"
+#include "kit/FitLabel.h"
 #include "kit/RecordListView.h"
 #include "kit/Resources.h"
 #include "kit/Widgets.h"
@@ -117,6 +118,7 @@ QCalendarWidget* calendar(QWidget* parent, const char* name, const QRect& geomet
     cal->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     cal->setSelectedDate(QDate::currentDate());
     cal->setEnabled(false);
+    ui::greyWeekendsWhenDisabled(cal);
     return cal;
 }
 
@@ -236,6 +238,9 @@ void MainWindow::buildBooksTab()
     loanBanner = detailLabel(page, "loanBanner", {145, 0, 625, 20}, loanRed, {}, 0);
     loanBanner->setText(QStringLiteral("test"));
     ui::setSunken(loanBanner);
+    // The date ends the sentence: a smaller font shows it before the text is cut.
+    if (auto* fit = qobject_cast<FitLabel*>(loanBanner))
+        fit->setShrinkLimit(0.7);
     loanBanner->hide();
     bookCornerPicture = ui::pictureView(page, "bookCornerPicture", {25, 0, 100, 109}, 3);
     bookTitleLabel = detailLabel(page, "bookTitleLabel", {160, 25, 615, 50}, bookBlue, listGrey, 2);

@@ -77,9 +77,10 @@ std::optional<int> run(App& app, const QSize& screenSize)
     }
     if (screenSize.width() >= enlargeFrom && screenSize.height() >= enlargeFrom) {
         main.resize(enlargedWidth, enlargedHeight);
-        // The enlarged window's frame is moved up and left as far as it needs to stay on the screen.
+        // The enlarged window's frame is moved up and left as far as it needs to stay on the screen, once more when
+        // the window manager has given it its title bar.
         const QScreen* screen = QGuiApplication::primaryScreen();
-        ui::keepInside(&main, screen && screen->size() == screenSize ? screen->availableGeometry()
+        ui::keepFramedInside(&main, screen && screen->size() == screenSize ? screen->availableGeometry()
                                                                       : QRect(QPoint(0, 0), screenSize));
     }
 

@@ -22,6 +22,11 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QFontInfo>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeView>
 
@@ -75,9 +80,7 @@ public:
         }
         if (auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog)) {
             ++previews;
-            viewText = static_cast<QTextBrowser*>(dialog.parentWidget()->findChild<QTextBrowser*>("webView"))
-                           ->document()
-                           ->toPlainText();
+            viewText = dialog.parentWidget()->findChild<DocumentView*>("webView")->toPlainText();
             if (!pdfPath.isEmpty()) {
                 QPrinter* printer = preview->printer();
                 printer->setOutputFormat(QPrinter::PdfFormat);
@@ -205,6 +208,7 @@ private Q_SLOTS:
     void writeFailureReported();
     void cancel();
     void threeCardsPrintOnThreePages();
+    void defaultDocumentsKeepTheirStyles();
     void appWiring();
 };
 
@@ -438,8 +442,11 @@ void TestPrintWindow::ticksAndKindRegenerate()
     f.chooseTemplate(QStringLiteral("office-export.xhtml"));
     const QByteArray pageBreak = "<div style='page-Break-before:always;'>";
     QCOMPARE(f.document().count(pageBreak), 1);
+    // A tick regenerates once the user stops ticking, not at once.
     f.tick(1);
-    QCOMPARE(f.document().count(pageBreak), 2);
+    QVERIFY(f.controller.generationPending());
+    QCOMPARE(f.document().count(pageBreak), 1);
+    QTRY_COMPARE(f.document().count(pageBreak), 2);
     QVERIFY(f.document().indexOf("id=\"DEMAIN\"") < f.document().indexOf("id=\"DUNE\""));
     QTest::mouseClick(f.print.listKindToggle, Qt::LeftButton);
     QCOMPARE(f.controller.kind(), DocumentKind::List);
@@ -453,6 +460,16 @@ void TestPrintWindow::ticksAndKindRegenerate()
     QCOMPARE(f.document().count(pageBreak), 6);
     QTest::mouseClick(f.print.untickAllButton, Qt::LeftButton);
     QCOMPARE(f.document(), QByteArray());
+
+    // Printing right after ticking prints what was ticked.
+    f.tick(0);
+    f.tick(2);
+    f.dialogs.answerExec(0);
+    QTest::mouseClick(f.print.documentPrintButton, Qt::LeftButton);
+    QCOMPARE(f.dialogs.previews, 1);
+    QVERIFY2(f.dialogs.viewText.contains("DEMAIN") && f.dialogs.viewText.contains("GERMINAL"),
+             qPrintable(f.dialogs.viewText));
+    QVERIFY(!f.controller.generationPending());
     VERIFY_SCRIPT(f.dialogs);
 }
 
@@ -646,6 +663,51 @@ void TestPrintWindow::threeCardsPrintOnThreePages()
     const QStringList titles = {"DUNE", "GERMINAL", "LES MISERABLES"};
     for (int i = 0; i < 3; ++i)
         QVERIFY2(pages[i].contains(titles[i]) && pages[i].contains(QStringLiteral("OVIDAL")), qPrintable(pages[i]));
+}
+
+void TestPrintWindow::defaultDocumentsKeepTheirStyles()
+{
+    Fixture f;
+    f.controller.open();
+    f.tick(1); // DUNE, by Alexandre Dumas
+    f.dialogs.answerExec(0);
+    QTest::mouseClick(f.print.cardPrintButton, Qt::LeftButton);
+    // The card's title block: centred, 18 points, bold italic, in Times New Roman or its metric twin.
+    QTextDocument* card = f.print.webView->document();
+    QTextBlock title = card->begin();
+    while (title.isValid() && title.text() != QStringLiteral("DUNE"))
+        title = title.next();
+    QVERIFY(title.isValid());
+    QCOMPARE(title.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    const QTextCharFormat titleFormat = title.begin().fragment().charFormat();
+    QCOMPARE(titleFormat.fontPointSize(), 18.0);
+    QCOMPARE(titleFormat.fontWeight(), int(QFont::Bold));
+    QVERIFY(titleFormat.fontItalic());
+    const QString face = QFontInfo(titleFormat.font()).family();
+    QVERIFY2(face == QStringLiteral("Times New Roman") || face == QStringLiteral("Liberation Serif"), qPrintable(face));
+
+    // The books list: each cell as wide as the template makes it, the ISBN at the right of its own: the two texts
+    // stand well apart.
+    f.dialogs.answerExec(0);
+    QTest::mouseClick(f.print.listPrintButton, Qt::LeftButton);
+    QTextDocument* list = f.print.webView->document();
+    list->setTextWidth(643); // 17 cm
+    QTextBlock author;
+    QTextBlock isbn;
+    for (QTextBlock block = list->begin(); block.isValid(); block = block.next()) {
+        if (block.text() == QStringLiteral("Dumas Alexandre"))
+            author = block;
+        else if (block.text() == QStringLiteral("978-3"))
+            isbn = block;
+    }
+    QVERIFY(author.isValid() && isbn.isValid());
+    const QRectF authorBox = list->documentLayout()->blockBoundingRect(author);
+    const QRectF isbnBox = list->documentLayout()->blockBoundingRect(isbn);
+    const qreal authorEnd = authorBox.left() + author.layout()->lineAt(0).naturalTextRect().right();
+    const qreal isbnStart = isbnBox.left() + isbn.layout()->lineAt(0).naturalTextRect().left();
+    QVERIFY2(isbnStart - authorEnd > 30, qPrintable(QStringLiteral("%1 %2").arg(authorEnd).arg(isbnStart)));
+    // The ISBN is right-aligned in its cell.
+    QCOMPARE(isbn.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 }
 
 void TestPrintWindow::appWiring()

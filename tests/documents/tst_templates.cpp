@@ -27,6 +27,11 @@ QByteArray fixture(const QString& name)
     return file.readAll();
 }
 
+QByteArray pageBreak()
+{
+    return TemplateFill::pageBreak.toByteArray();
+}
+
 const QList<QByteArray> bookColumns = {"livres_titre", "auteur_nom", "auteur_prenom"};
 
 } // namespace
@@ -178,30 +183,71 @@ void TestTemplates::viewDocument_data()
 {
     QTest::addColumn<QByteArray>("generated");
     QTest::addColumn<QByteArray>("shown");
+    // The text of each copy after the first, from where it starts to where the next starts or the body ends.
+    QTest::addColumn<QByteArrayList>("laterCopies");
     const QByteArray copy1 =
         "<?xml version='1.0'?><html><head><style>p{}</style></head><body dir='ltr'><p>A</p></body></html>";
     const QByteArray copy2 =
         "<?xml version='1.0'?><html><head><style>p{}</style></head><body dir='ltr'><p>B</p></body></html>";
+    const QByteArray copy3 =
+        "<?xml version='1.0'?><html><head><style>p{}</style></head><body dir='ltr'><p>C</p></body></html>";
     const QByteArray pageBreak = "<div style='page-Break-before:always;'>";
     QTest::newRow("cards: one head, each break wraps its card")
-        << copy1 + pageBreak + copy2 + pageBreak
+        << copy1 + pageBreak + copy2 + pageBreak + copy3 + pageBreak
         << "<?xml version='1.0'?><html><head><style>p{}</style></head><body dir='ltr'><p>A</p>" + pageBreak +
-               "<p>B</p></div>" + pageBreak + "</div></body></html>";
+               "<p>B</p></div>" + pageBreak + "<p>C</p></div>" + pageBreak + "</div></body></html>"
+        << QByteArrayList{pageBreak + "<p>B</p></div>", pageBreak + "<p>C</p></div>" + pageBreak + "</div>"};
     QTest::newRow("list: bodies follow each other")
-        << copy1 + copy2
+        << copy1 + copy2 + copy3
         << QByteArray("<?xml version='1.0'?><html><head><style>p{}</style></head><body dir='ltr'><p>A</p><p>B</p>"
-                      "</body></html>");
-    QTest::newRow("fragments without body") << "<p>A</p>" + pageBreak + "<p>B</p>" + pageBreak
-                                            << "<p>A</p>" + pageBreak + "<p>B</p></div>" + pageBreak + "</div>";
-    QTest::newRow("one copy unchanged") << copy1 << copy1;
-    QTest::newRow("empty") << QByteArray() << QByteArray();
+                      "<p>C</p></body></html>")
+        << QByteArrayList{"<p>B</p>", "<p>C</p>"};
+    QTest::newRow("fragments without body")
+        << "<p>A</p>" + pageBreak + "<p>B</p>" + pageBreak << "<p>A</p>" + pageBreak + "<p>B</p></div>" + pageBreak +
+                                                                  "</div>"
+        << QByteArrayList{pageBreak + "<p>B</p></div>" + pageBreak + "</div>"};
+    QTest::newRow("one copy unchanged") << copy1 << copy1 << QByteArrayList();
+    QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArrayList();
+    // An office suite's export writes a rule whose selector ends in a dot; the text engine would drop the whole
+    // sheet for it. The rule goes, the comment before it and every other rule stay.
+    const QByteArray sheet = "<html><head><style type='text/css'>\t@page {  }\tli { margin:0;}\t<!-- 'li "
+                             "span.odfLiEnd' - IE 7 issue-->\tli span. { clear: both; }\t.P1 { font-size:18pt; }"
+                             "\tp#x { }\tspan.x, p. { }\t{ }</style></head><body><p class='P1'>A</p></body></html>";
+    QTest::newRow("unreadable selectors left out")
+        << sheet
+        << QByteArray("<html><head><style type='text/css'>\t@page {  }\tli { margin:0;}\t<!-- 'li span.odfLiEnd' - "
+                      "IE 7 issue-->\t\t.P1 { font-size:18pt; }\tp#x { }\t\t{ }</style></head><body><p "
+                      "class='P1'>A</p></body></html>")
+        << QByteArrayList();
+    // The text engine reads neither centimetres nor a cell's width from its style: pixels, and a width attribute.
+    // Text is left as it is, "12cm" included.
+    QTest::newRow("lengths in pixels, cells' widths as attributes")
+        << QByteArray("<html><head><style>\t.A1 { padding:0.097cm; }\t.T { width:17cm; }</style></head><body "
+                      "style='margin-top:2mm;'><table class='T'><tr><td style='text-align:left;width:4.251cm; ' "
+                      "class='A1'><p>12cm de haut</p></td><td width='50' style=\"width:1cm\">B</td></tr></table>"
+                      "</body></html>")
+        << QByteArray("<html><head><style>\t.A1 { padding:3.67px; }\t.T { width:642.52px; }</style></head><body "
+                      "style='margin-top:7.56px;'><table class='T'><tr><td width='161' style='text-align:left;"
+                      "width:160.67px; ' class='A1'><p>12cm de haut</p></td><td width='50' style=\"width:37.80px\">B"
+                      "</td></tr></table></body></html>")
+        << QByteArrayList();
 }
 
 void TestTemplates::viewDocument()
 {
     QFETCH(QByteArray, generated);
     QFETCH(QByteArray, shown);
-    QCOMPARE(DocumentView::forDisplay(generated), shown);
+    QFETCH(QByteArrayList, laterCopies);
+    const DocumentView::Text text = DocumentView::forDisplay(generated);
+    QCOMPARE(text.html, shown);
+    QByteArrayList copies;
+    const qsizetype end = text.html.endsWith("</body></html>") ? text.html.size() - 14 : text.html.size();
+    for (qsizetype i = 0; i < text.copyStarts.size(); ++i) {
+        const qsizetype next = i + 1 < text.copyStarts.size() ? text.copyStarts[i + 1] : end;
+        copies << text.html.sliced(text.copyStarts[i], next - text.copyStarts[i]);
+    }
+    QCOMPARE(copies, laterCopies);
+    QCOMPARE(text.cards, generated.count(pageBreak()));
 }
 
 void TestTemplates::splitLines_data()

@@ -4,6 +4,7 @@
 #include "info/InfoTexts.h"
 #include "kit/Resources.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,7 +18,8 @@
 namespace {
 
 struct Fixture {
-    QTemporaryDir folder;
+    // A "#" and a space in the program's folder: the page's address still names the file.
+    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/ovidal #dossier-XXXXXX")};
     QWidget main;
     QPushButton* aboutButton = new QPushButton(&main);
     InfoController info{main, *aboutButton, folder.path()};
@@ -166,7 +168,7 @@ void TestInfo::historyWindow()
     QFile page(f.page());
     QVERIFY(page.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(page.readAll()), InfoTexts::donationPage());
-    QCOMPARE(history->webView->source(), QUrl(QStringLiteral("file://") + f.page()));
+    QCOMPARE(history->webView->source(), QUrl::fromLocalFile(f.page()));
     QVERIFY(history->webView->toPlainText().contains(QStringLiteral("CE LOGICIEL VOUS PLAIT?")));
 
     history->closeButton->click();

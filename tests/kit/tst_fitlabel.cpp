@@ -1,5 +1,7 @@
 #include "kit/FitLabel.h"
+#include "kit/Resources.h"
 #include "kit/Widgets.h"
+#include "shell/MainWindow.h"
 
 #include <QtTest>
 
@@ -12,6 +14,9 @@ private Q_SLOTS:
     void longText_data();
     void longText();
     void tooltipOfOtherCodeKept();
+    void shrinksBeforeCutting_data();
+    void shrinksBeforeCutting();
+    void loanBannerShowsItsDate();
 };
 
 void TestFitLabel::longText_data()
@@ -81,6 +86,74 @@ void TestFitLabel::tooltipOfOtherCodeKept()
     title->setText(QStringLiteral("A"));
     title->grab();
     QCOMPARE(title->toolTip(), QStringLiteral("titre"));
+}
+
+void TestFitLabel::shrinksBeforeCutting_data()
+{
+    // Width the text needs in the label's own font, as a share of the room it has.
+    QTest::addColumn<qreal>("need");
+    QTest::addColumn<bool>("shrunk");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("fits") << 0.9 << false << false;
+    QTest::newRow("a little too wide: smaller") << 1.15 << true << false;
+    QTest::newRow("fits near the limit") << 1.3 << true << false;
+    QTest::newRow("too wide even at the limit: cut") << 1.6 << true << true;
+}
+
+void TestFitLabel::shrinksBeforeCutting()
+{
+    QFETCH(qreal, need);
+    QFETCH(bool, shrunk);
+    QFETCH(bool, elided);
+    QWidget window;
+    window.resize(500, 100);
+    QLabel* label = ui::label(&window, "banner", QRect(10, 10, 300, 20), QString(), ui::Align::Centre);
+    ui::setSunken(label);
+    QFont font = label->font();
+    font.setPointSizeF(12);
+    label->setFont(font);
+    auto* fit = qobject_cast<FitLabel*>(label);
+    fit->setShrinkLimit(0.7);
+    window.show();
+    const int room = label->contentsRect().width() - label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+    const QString end = QStringLiteral("15 Déc");
+    QString text;
+    while (label->fontMetrics().horizontalAdvance(text + QStringLiteral("ab ") + end) <= room * need)
+        text += QStringLiteral("ab ");
+    text += end;
+    label->setText(text);
+    label->grab();
+
+    const QFont shown = fit->shownFont();
+    QCOMPARE(fit->textElided(), elided);
+    QCOMPARE(label->toolTip(), elided ? text : QString());
+    QCOMPARE(shown.pointSizeF() < 12, shrunk);
+    QVERIFY(shown.pointSizeF() >= 12 * 0.7 - 0.01);
+    // The label's own font is left as it was.
+    QCOMPARE(label->font().pointSizeF(), 12.0);
+    if (shrunk && !elided) {
+        // The largest step that fits: one step larger would not.
+        QFont larger = shown;
+        larger.setPointSizeF(shown.pointSizeF() + 12 * 0.05);
+        const QFontMetrics metrics(larger, label);
+        QVERIFY(metrics.horizontalAdvance(text) >
+                label->contentsRect().width() - metrics.horizontalAdvance(QLatin1Char('x')) / 2);
+    }
+}
+
+void TestFitLabel::loanBannerShowsItsDate()
+{
+    Resources::load();
+    MainWindow window;
+    window.show();
+    auto* banner = qobject_cast<FitLabel*>(window.loanBanner);
+    QVERIFY(banner);
+    banner->setText(QStringLiteral("Ce livre est actuellement prêté à Jean O'Brien depuis le Mardi 15 Décembre 2026"));
+    banner->show();
+    banner->grab();
+    QVERIFY(!banner->textElided());
+    QVERIFY(banner->shownFont().pointSizeF() < banner->font().pointSizeF());
+    QCOMPARE(banner->toolTip(), QString());
 }
 
 QTEST_MAIN(TestFitLabel)

@@ -136,6 +136,9 @@ private Q_SLOTS:
     void textFilters_data();
     void textFilters();
     void deleteLoan();
+    void keyboard_data();
+    void keyboard();
+    void doubleClickShowsTheBook_data();
     void doubleClickShowsTheBook();
     void listFollowsChangesMadeElsewhere_data();
     void listFollowsChangesMadeElsewhere();
@@ -490,8 +493,76 @@ void TestLoanWindow::deleteLoan()
     QCOMPARE(w.lendButton->property("picture").toInt(), 13);
 }
 
+void TestLoanWindow::keyboard_data()
+{
+    // Row of the book in the book list: 0 lends DUNE, 1 returns GERMINAL (lent to Jean).
+    QTest::addColumn<int>("book");
+    // The control given the keyboard: the name field or the calendar.
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    // A loan row that must exist once the window closed, and the number of loan rows then.
+    QTest::addColumn<QString>("loanRow");
+    QTest::addColumn<int>("loans");
+
+    const QString lentToday = u" AND pretdateA = "_s + QString::fromStdString(value(today)) + u" AND pretdateB IS NULL"_s;
+    QTest::newRow("Enter in the name field: the typed name replaces the kept one")
+        << 0 << u"name"_s << u"Anne d'Arc"_s << int(Qt::Key_Return)
+        << u"pretidlivre = 1 AND pretnom = 'Anne d''Arc'"_s + lentToday << 3;
+    QTest::newRow("keypad Enter keeps the kept name")
+        << 0 << u"name"_s << QString() << int(Qt::Key_Enter) << u"pretidlivre = 1 AND pretnom = 'Jean O''Brien'"_s + lentToday
+        << 3;
+    QTest::newRow("Enter on the calendar lends") << 0 << u"calendar"_s << QString() << int(Qt::Key_Return)
+                                                 << u"pretidlivre = 1 AND pretnom = 'Jean O''Brien'"_s + lentToday << 3;
+    QTest::newRow("Escape in the name field cancels")
+        << 0 << u"name"_s << u"Anne"_s << int(Qt::Key_Escape) << u"pretidlivre = 2 AND pretdateB IS NULL"_s << 2;
+    QTest::newRow("Escape on the calendar cancels")
+        << 0 << u"calendar"_s << QString() << int(Qt::Key_Escape) << u"pretidlivre = 2 AND pretdateB IS NULL"_s << 2;
+    QTest::newRow("Enter on the calendar records the return")
+        << 1 << u"calendar"_s << QString() << int(Qt::Key_Return)
+        << u"pretidlivre = 2 AND pretdateB = "_s + QString::fromStdString(value(today)) << 2;
+}
+
+void TestLoanWindow::keyboard()
+{
+    QFETCH(int, book);
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, loanRow);
+    QFETCH(int, loans);
+
+    Fixture f;
+    f.loan->borrowerField->setText(u"Jean O'Brien"_s);
+    f.openOn(book);
+    if (book == 0) {
+        // The kept name is selected, ready to be typed over.
+        QCOMPARE(f.loan->borrowerField->selectedText(), u"Jean O'Brien"_s);
+    }
+    QWidget* target = control == u"name"_s ? static_cast<QWidget*>(f.loan->borrowerField)
+                                           : f.loan->calendar->findChild<QAbstractItemView*>();
+    QVERIFY(target);
+    QTest::keyClicks(target, typed);
+    QTest::keyClick(target, Qt::Key(key));
+
+    QVERIFY(!f.loan->isVisible());
+    QVERIFY(f.w->isEnabled());
+    QCOMPARE(f.count("SELECT count(*) FROM pret WHERE " + loanRow.toStdString()), 1);
+    QCOMPARE(f.count("SELECT count(*) FROM pret"), loans);
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+void TestLoanWindow::doubleClickShowsTheBook_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("double click") << 0;
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
 void TestLoanWindow::doubleClickShowsTheBook()
 {
+    QFETCH(int, key);
     Fixture f;
     MainWindow& w = *f.w;
     w.tabs->setCurrentIndex(MainWindow::Loans);
@@ -499,7 +570,10 @@ void TestLoanWindow::doubleClickShowsTheBook()
     const QRect jean = list->visualRect(w.loanModel->index(1, LoanListModel::Title));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, jean.center());
     QCOMPARE(w.tabs->currentIndex(), int(MainWindow::Loans));
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, jean.center());
+    if (key)
+        QTest::keyClick(list, Qt::Key(key));
+    else
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, jean.center());
 
     QCOMPARE(w.tabs->currentIndex(), int(MainWindow::Books));
     QCOMPARE(MainWindow::selectedId(w.bookList), 2);

@@ -75,10 +75,13 @@ int scaled(int value, int present, int base)
     return static_cast<int>(std::nearbyint(double(value) * present / base));
 }
 
+// Each edge scaled; the size lies between the edges.
 QRect scaled(const QRect& base, const QSize& present)
 {
-    return QRect(scaled(base.x(), present.width(), 810), scaled(base.y(), present.height(), 675),
-                 scaled(base.width(), present.width(), 810), scaled(base.height(), present.height(), 675));
+    const int left = scaled(base.x(), present.width(), 810);
+    const int top = scaled(base.y(), present.height(), 675);
+    return QRect(left, top, scaled(base.x() + base.width(), present.width(), 810) - left,
+                 scaled(base.y() + base.height(), present.height(), 675) - top);
 }
 
 } // namespace
@@ -241,6 +244,33 @@ void TestLayout::resize()
         if (size == QSize(810, 675))
             QCOMPARE(control->geometry(), base);
     }
+    // Controls that touch at the base size (the rows of the detail block among them) touch at every size.
+    const LayoutRegistry& registry = f.app.layoutController().registry();
+    QCOMPARE(main.publisherLine->geometry().bottom() + 1, main.releaseLine->geometry().top());
+    QCOMPARE(main.languageLine->geometry().bottom() + 1, main.isbnLine->geometry().top());
+    for (QWidget* window : {static_cast<QWidget*>(&main), f.window(QStringLiteral("entry")),
+                            f.window(QStringLiteral("print"))}) {
+        const QList<QWidget*> controls = window->findChildren<QWidget*>();
+        for (const QWidget* a : controls) {
+            if (!registry.contains(a))
+                continue;
+            const QRect baseA = registry.baseGeometry(a);
+            for (const QWidget* b : controls) {
+                if (b == a || b->parentWidget() != a->parentWidget() || !registry.contains(b))
+                    continue;
+                const QRect baseB = registry.baseGeometry(b);
+                if (baseA.bottom() + 1 == baseB.top() && baseA.left() < baseB.right() && baseB.left() < baseA.right()) {
+                    QVERIFY2(a->geometry().bottom() + 1 == b->geometry().top(),
+                             qPrintable(a->objectName() + u' ' + b->objectName()));
+                }
+                if (baseA.right() + 1 == baseB.left() && baseA.top() < baseB.bottom() && baseB.top() < baseA.bottom()) {
+                    QVERIFY2(a->geometry().right() + 1 == b->geometry().left(),
+                             qPrintable(a->objectName() + u' ' + b->objectName()));
+                }
+            }
+        }
+    }
+
     // Controls left out keep their base geometry.
     QCOMPARE(main.loanFilterPanel->geometry(), QRect(15, 9, 210, 450));
     QCOMPARE(main.startCalendar->geometry(), QRect(10, 110, 190, 160));

@@ -605,6 +605,16 @@ void TestMainWindow::initialStates()
         QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
     QCOMPARE(w.startCalendar->selectedDate(), QDate::currentDate());
     QCOMPARE(w.endCalendar->selectedDate(), QDate::currentDate());
+    // Disabled calendars draw their weekends as every other day, in the disabled text colour; enabled, in red.
+    const QColor disabledText = w.startCalendar->palette().color(QPalette::Disabled, QPalette::Text);
+    for (const QCalendarWidget* calendar : {w.startCalendar, w.endCalendar}) {
+        for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
+            QCOMPARE(calendar->weekdayTextFormat(day).foreground().color(), disabledText);
+    }
+    w.startCalendar->setEnabled(true);
+    QCOMPARE(w.startCalendar->weekdayTextFormat(Qt::Sunday).foreground().color(), QColor(Qt::red));
+    w.startCalendar->setEnabled(false);
+    QCOMPARE(w.startCalendar->weekdayTextFormat(Qt::Sunday).foreground().color(), disabledText);
 
     QVERIFY(w.allLoansOption->isChecked());
     QVERIFY(!w.openLoansOption->isChecked());

@@ -104,7 +104,7 @@ void TestShellWindows::controls_data()
     print("selectionList", "QTreeView", QString(), QRect(10, 275, 600, 335));
     print("placeholderLabel", "QLabel", "Liste des infos envoyées:", QRect(600, 160, 190, 20));
     print("placeholderList", "QListWidget", QString(), QRect(620, 180, 170, 220));
-    print("webView", "QTextBrowser", QString(), QRect(720, 330, 70, 50));
+    print("webView", "DocumentView", QString(), QRect(720, 330, 70, 50));
     print("listPrintButton", "QPushButton", "imprimer liste", QRect(620, 410, 170, 30));
     print("cardPrintButton", "QPushButton", "imprimer fiche", QRect(620, 450, 170, 30));
     print("chooseButton", "QPushButton", "Choisir  un doc.", QRect(620, 490, 170, 30));

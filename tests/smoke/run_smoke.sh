@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Starts the real program under Xvfb with a prepared config.txt and catalogue base, waits for its main
-# window, closes it by a WM_DELETE_WINDOW message and expects exit code 0.
+# window, closes it by a WM_DELETE_WINDOW message and expects exit code 0. When openbox is installed, it does so
+# once more under that window manager and expects the whole decorated frame of the enlarged window on screen.
 set -u
 program=$(realpath "$1")
 wm_close=$(realpath "$2")
 wm_resize=$(dirname "$wm_close")/wm_resize
+wm_frame=$(dirname "$wm_close")/wm_frame
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -50,4 +52,25 @@ chmod +x inside.sh
 output=$(timeout 90 xvfb-run -a -s '-screen 0 1280x1024x24' ./inside.sh 2>&1)
 echo "$output"
 cat program.log
+grep -q '^exit code 0$' <<<"$output" || exit 1
+
+command -v openbox > /dev/null || exit 0
+cat > inside_wm.sh <<INSIDE
+#!/usr/bin/env bash
+openbox --sm-disable > openbox.log 2>&1 &
+wm=\$!
+# The window manager owns the screen before the program starts.
+for i in \$(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+QT_QPA_PLATFORM=xcb "$program" > program_wm.log 2>&1 &
+pid=\$!
+"$wm_frame" "Ovidal TESK:  Principale" 30 || { kill \$pid \$wm; exit 5; }
+"$wm_close" "Ovidal TESK:  Principale" 30 || { kill \$pid \$wm; exit 3; }
+wait \$pid
+echo "exit code \$?"
+kill \$wm
+INSIDE
+chmod +x inside_wm.sh
+output=$(timeout 90 xvfb-run -a -s '-screen 0 1280x1024x24' ./inside_wm.sh 2>&1)
+echo "$output"
+cat program_wm.log
 grep -q '^exit code 0$' <<<"$output"

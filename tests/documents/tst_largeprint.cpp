@@ -1,0 +1,160 @@
+// Documents of thousands of copies: the held view never lays them out, and they print whole, one page per card at
+// least, in pieces the text engine can lay out.
+#include "documents/DataSet.h"
+#include "documents/DefaultTemplates.h"
+#include "documents/DocumentFiles.h"
+#include "documents/DocumentPrinting.h"
+#include "documents/DocumentView.h"
+#include "documents/PrintWindow.h"
+#include "documents/TemplateFill.h"
+#include "kit/Resources.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+Q_DECLARE_METATYPE(DocumentKind)
+
+namespace {
+
+QString title(int copy)
+{
+    return QStringLiteral("TITRE %1").arg(copy, 5, 10, QLatin1Char('0'));
+}
+
+// The default books template filled with copies rows, written to folder; its path.
+QString generated(const QTemporaryDir& folder, DocumentKind kind, int copies)
+{
+    QList<QByteArray> columns;
+    for (const QString& column : DataSets::columns(DataSet::Books))
+        columns << column.toUtf8();
+    std::vector<QList<QByteArray>> rows;
+    rows.reserve(static_cast<size_t>(copies));
+    for (int i = 1; i <= copies; ++i) {
+        QList<QByteArray> row(columns.size());
+        row[0] = title(i).toUtf8();
+        row[1] = "Sagan";
+        row[2] = "Françoise";
+        row[5] = "978-2-266-19500-3";
+        rows.push_back(row);
+    }
+    const QByteArray content = DefaultTemplates::forPrint(DataSet::Books, kind)->content;
+    const QString path = folder.filePath(QStringLiteral("impprov.html"));
+    if (DocumentFiles::write(path, TemplateFill::document(TemplateFill::splitLines(content), columns, rows, kind)))
+        return {};
+    return path;
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestLargePrint : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Resources::load();
+    }
+
+    void viewLaysNothingOut();
+    void printsEveryPage_data();
+    void printsEveryPage();
+};
+
+void TestLargePrint::viewLaysNothingOut()
+{
+    QTemporaryDir folder;
+    const QString path = generated(folder, DocumentKind::Card, 4000);
+    QVERIFY(!path.isEmpty());
+    PrintWindow window;
+    window.show();
+    window.webView->setSource(QUrl::fromLocalFile(path));
+    window.webView->resize(70, 50);
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    QCOMPARE(window.webView->text().cards, 4000);
+    // The whole document is there, and none of it was laid out by the view.
+    QTextDocument* document = window.webView->document();
+    QVERIFY(document->toPlainText().contains(title(4000)));
+    QCoreApplication::processEvents();
+    QCOMPARE(document->lastBlock().layout()->lineCount(), 0);
+    QCOMPARE(document->firstBlock().layout()->lineCount(), 0);
+}
+
+void TestLargePrint::printsEveryPage_data()
+{
+    QTest::addColumn<DocumentKind>("kind");
+    QTest::addColumn<int>("copies");
+    // Pages the document needs at least.
+    QTest::addColumn<int>("minimumPages");
+
+    QTest::newRow("2 500 cards") << DocumentKind::Card << 2500 << 2500;
+    QTest::newRow("5 000 cards") << DocumentKind::Card << 5000 << 5000;
+    // Beyond about 2 400 pages, laid out at once at the printer's resolution, a document printed as one blank page.
+    QTest::newRow("14 000 list entries") << DocumentKind::List << 14000 << 2500;
+}
+
+void TestLargePrint::printsEveryPage()
+{
+    QFETCH(DocumentKind, kind);
+    QFETCH(int, copies);
+    QFETCH(int, minimumPages);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        QSKIP("pdfinfo (poppler-utils) is not installed");
+
+    QTemporaryDir folder;
+    const QString path = generated(folder, kind, copies);
+    QVERIFY(!path.isEmpty());
+    DocumentView view;
+    view.setSource(QUrl::fromLocalFile(path));
+    const QString pdf = folder.filePath(QStringLiteral("document.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    qint64 lastDone = -1;
+    const DocumentPrinting::Outcome outcome = DocumentPrinting::print(view.text(), printer, [&](qint64 done, qint64) {
+        lastDone = done;
+        return true;
+    });
+    QVERIFY(!outcome.cancelled);
+    QCOMPARE(outcome.neededPages, kind == DocumentKind::Card ? copies : 0);
+    QCOMPARE(lastDone, copies);
+
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    QVERIFY2(pages.hasMatch(), qPrintable(info));
+    const int printed = pages.captured(1).toInt();
+    QCOMPARE(printed, outcome.pages);
+    QVERIFY2(printed >= minimumPages, qPrintable(QString::number(printed)));
+    if (kind == DocumentKind::Card)
+        QCOMPARE(printed, copies);
+    // The first and the last copies are printed, the last on the last page.
+    const QString first = run(QStringLiteral("pdftotext"), {QStringLiteral("-l"), QStringLiteral("1"), pdf, "-"});
+    QVERIFY2(first.contains(title(1)), qPrintable(first));
+    const QString last = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-f"), QString::number(printed), QStringLiteral("-l"),
+                              QString::number(printed), pdf, QStringLiteral("-")});
+    QVERIFY2(last.contains(title(copies)), qPrintable(last));
+}
+
+QTEST_MAIN(TestLargePrint)
+#include "tst_largeprint.moc"
