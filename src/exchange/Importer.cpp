@@ -129,6 +129,15 @@ void Import::load()
     SQLite::Statement ranks(m_db, "SELECT souscategorie, max(classement) FROM livres GROUP BY souscategorie");
     while (ranks.executeStep())
         m_highestRank.insert(sql::integer(ranks, 0), sql::integer(ranks, 1));
+    // Room for the base's books and the file's rows at once: the sets never grow row by row.
+    qint64 room = m_file.estimatedRows();
+    {
+        SQLite::Statement count(m_db, "SELECT count(*) FROM livres");
+        if (count.executeStep())
+            room += count.getColumn(0).getInt64();
+    }
+    m_isbnKeys.reserve(room);
+    m_titleKeys.reserve(room);
     SQLite::Statement books(m_db, "SELECT l.isbn, l.titre, a.nom, a.prenom FROM livres l "
                                   "LEFT JOIN auteur a ON a.id = l.auteur");
     while (books.executeStep()) {
