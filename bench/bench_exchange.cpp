@@ -111,6 +111,26 @@ int main(int argc, char* argv[])
     if (outcome.status != ImportOutcome::Status::Imported || outcome.summary.booksAdded != rows)
         qFatal("import failed: %s", qPrintable(outcome.error));
     const double importPeak = peakMb();
+    // Where the time goes: the same import rolled back (no commit), reading the rows, mapping them.
+    {
+        QElapsedTimer trial;
+        trial.start();
+        ImportOptions dry = options;
+        dry.dryRun = true;
+        dry.duplicates = DuplicateRule::Keep;
+        importBooks(base, *file, dry);
+        std::printf("  the same import rolled back: %.1f ms\n", trial.nsecsElapsed() / 1e6);
+    }
+    timer.start();
+    int read = 0;
+    file->readRows([&](const QStringList&, int) { return ++read > 0; }, error);
+    const double readMs = timer.nsecsElapsed() / 1e6;
+    timer.start();
+    file->readRows(
+        [&](const QStringList& fields, int) { return !BookRows::map(file->format(), file->mapping(), fields).title.isEmpty(); },
+        error);
+    const double mapMs = timer.nsecsElapsed() / 1e6;
+    std::printf("  of which: rows read %.1f ms, read and mapped %.1f ms\n", readMs, mapMs);
     std::printf("import      %9.1f ms   shell .import %8.1f ms   ratio %5.2f (goal <= 5: %s)   peak %.0f MB (goal < "
                 "300)\n",
                 import, shellImport, import / shellImport, qPrintable(verdict(import / shellImport, 5)), importPeak);

@@ -4,11 +4,13 @@
 #include "exchange/Csv.h"
 #include "exchange/Isbn.h"
 #include "store/CatalogueBase.h"
+#include "store/SpeedIndexes.h"
 #include "store/Sql.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <SQLiteCpp/Transaction.h>
 
@@ -127,6 +129,15 @@ void Import::load()
     SQLite::Statement ranks(m_db, "SELECT souscategorie, max(classement) FROM livres GROUP BY souscategorie");
     while (ranks.executeStep())
         m_highestRank.insert(sql::integer(ranks, 0), sql::integer(ranks, 1));
+    // Room for the base's books and the file's rows at once: the sets never grow row by row.
+    qint64 room = m_file.estimatedRows();
+    {
+        SQLite::Statement count(m_db, "SELECT count(*) FROM livres");
+        if (count.executeStep())
+            room += count.getColumn(0).getInt64();
+    }
+    m_isbnKeys.reserve(room);
+    m_titleKeys.reserve(room);
     SQLite::Statement books(m_db, "SELECT l.isbn, l.titre, a.nom, a.prenom FROM livres l "
                                   "LEFT JOIN auteur a ON a.id = l.auteur");
     while (books.executeStep()) {
@@ -387,6 +398,12 @@ std::optional<ImportFile> ImportFile::open(const QString& path, std::optional<Im
     return file;
 }
 
+qint64 ImportFile::estimatedRows() const
+{
+    const qint64 header = std::max<qint64>(1, m_bodyStart);
+    return (m_text.size() - m_bodyStart) / header;
+}
+
 QString ImportFile::lineMessage(int line, const QString& message) const
 {
     return u"Ligne %1 du fichier « %2 » : "_s.arg(line).arg(fileName(m_path)) + message;
@@ -445,8 +462,34 @@ ImportOutcome importBooks(CatalogueBase& base, const ImportFile& file, const Imp
         outcome.error = u"Aucune base n'est ouverte : rien n'a été importé."_s;
         return outcome;
     }
+    // A page cache that holds the books' indexes while they grow, so that the transaction never spills to the
+    // file before its commit; a setting of this connection only, put back afterwards.
+    const qint64 cacheSize = base.scalar("PRAGMA cache_size").value_or(-2000);
+    base.exec("PRAGMA cache_size = -131072");
+    const auto restoreCache = qScopeGuard([&] { base.exec("PRAGMA cache_size = " + std::to_string(cacheSize)); });
     try {
         SQLite::Transaction transaction(*db);
+        // The books' speed indexes are built again once, in sorted order, after a large import: cheaper than
+        // growing them row by row. They come back inside the transaction, so a rollback keeps them as they were.
+        std::vector<std::string> rebuilt;
+        const qint64 books = base.scalar("SELECT count(*) FROM livres").value_or(0);
+        if (file.estimatedRows() >= 1000 && file.estimatedRows() > books / 4) {
+            for (const std::string_view statement : SpeedIndexes::statements) {
+                if (SpeedIndexes::tableName(statement) != "livres")
+                    continue;
+                const std::string name(SpeedIndexes::indexName(statement));
+                bool present = false;
+                {
+                    SQLite::Statement exists(*db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+                    exists.bind(1, name);
+                    present = exists.executeStep();
+                }
+                if (!present)
+                    continue;
+                db->exec("DROP INDEX " + name);
+                rebuilt.emplace_back(statement);
+            }
+        }
         Import import(*db, file, options, outcome.summary);
         QString error;
         const bool read = file.readRows(
@@ -464,6 +507,8 @@ ImportOutcome importBooks(CatalogueBase& base, const ImportFile& file, const Imp
             }
             return outcome;
         }
+        for (const std::string& statement : rebuilt)
+            db->exec(statement);
         if (!options.dryRun)
             transaction.commit();
         outcome.status = ImportOutcome::Status::Imported;

@@ -33,6 +33,9 @@ public:
     // The first count rows as they will be stored.
     QList<BookRow> preview(int count, QString& error) const;
 
+    // A rough count of the rows, from the length of the header line.
+    qint64 estimatedRows() const;
+
     // "Ligne 4 du fichier « livres.csv » : " and message.
     QString lineMessage(int line, const QString& message) const;
 
