@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QCalendarWidget;
+class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -29,6 +30,9 @@ public:
     QLineEdit* borrowerField = nullptr;
     // The loan date or the return date.
     QCalendarWidget* calendar = nullptr;
+    // When lending: the day the book is due back, never before the loan day.
+    QLabel* dueLabel = nullptr;
+    QDateEdit* dueEdit = nullptr;
     QPushButton* confirmButton = nullptr;
     QPushButton* cancelButton = nullptr;
 };

@@ -42,8 +42,9 @@ public:
 
     // Records the loan of the book to borrower (stored as typed) from day. Below version 2 it offers the
     // upgrade instead (and records nothing); a day inside a returned loan of the book is refused, naming the
-    // last such loan's borrower.
-    Outcome lend(qint64 bookId, const QString& borrower, const QDate& day);
+    // last such loan's borrower. A valid due day is recorded with the loan (never before day); without one the
+    // loan is due after the default period.
+    Outcome lend(qint64 bookId, const QString& borrower, const QDate& day, const QDate& due = QDate());
     // Closes the book's open loan on day; NotRecorded when the book has none.
     Outcome returnBook(qint64 bookId, const QDate& day);
     // Asks, then deletes the loan; NotRecorded without a question for an id of 0 or less, and when declined.
