@@ -41,6 +41,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -53,22 +54,46 @@ public:
     QDateTime now() const override { return at; }
 };
 
-double median(std::vector<double> times)
+// Wall-clock and processor milliseconds: on a busy machine the processor time is the steadier.
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double threadCpuMs()
 {
-    std::nth_element(times.begin(), times.begin() + static_cast<long>(times.size() / 2), times.end());
-    return times[times.size() / 2];
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double middle(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+QByteArray median(const std::vector<Times>& times)
+{
+    std::vector<double> wall, cpu;
+    for (const Times& t : times) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    return QByteArray::number(middle(wall), 'f', 2).rightJustified(9) + QByteArray::number(middle(cpu), 'f', 2).rightJustified(9);
 }
 
 // Milliseconds of action, the events it posted and a paint of widget.
-double timed(QWidget* widget, const std::function<void()>& action)
+Times timed(QWidget* widget, const std::function<void()>& action)
 {
     QCoreApplication::processEvents();
     QElapsedTimer timer;
+    const double cpuStart = threadCpuMs();
     timer.start();
     action();
     QCoreApplication::processEvents();
     widget->repaint();
-    return timer.nsecsElapsed() / 1e6;
+    return {timer.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart};
 }
 
 int run(const QStringList& arguments)
@@ -108,7 +133,7 @@ int run(const QStringList& arguments)
     const int loans = main.loanModel->rowCount();
 
     // The overdue option, then keystrokes in the title filter with it set.
-    std::vector<double> option, keystroke;
+    std::vector<Times> option, keystroke;
     for (int r = 0; r < runs; ++r) {
         option.push_back(timed(main.tabs, [&] { main.overdueOption->click(); }));
         for (const QString& typed : {QStringLiteral("e"), QStringLiteral("es")})
@@ -125,7 +150,7 @@ int run(const QStringList& arguments)
     const qint64 freeBook = app.base().scalar("SELECT id FROM livres WHERE id NOT IN "
                                               "(SELECT pretidlivre FROM pret WHERE pretdateB IS NULL) LIMIT 1")
                                 .value_or(0);
-    std::vector<double> completion, lend;
+    std::vector<Times> completion, lend;
     for (int r = 0; r < runs; ++r) {
         app.browser().goToBook(freeBook);
         main.lendButton->click();
@@ -143,21 +168,22 @@ int run(const QStringList& arguments)
         app.loanController().invalidate();
     }
 
-    std::vector<double> ledger;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        LoanLedger(app.base(), Preferences::defaultLoanPeriodDays).overdue(clock.today());
-        ledger.push_back(timer.nsecsElapsed() / 1e6);
-    }
+    std::vector<Times> ledger;
+    for (int r = 0; r < runs; ++r)
+        ledger.push_back(timed(main.tabs, [&] {
+            LoanLedger(app.base(), Preferences::defaultLoanPeriodDays).overdue(clock.today());
+        }));
 
     std::printf("%d books, %d loans, %d overdue; median ms of %d runs\n", books, loans, overdue, runs);
-    std::printf("%-48s%10.2f   goal 15 (20 at 1 000 000)\n", "\"Prêts en retard\" chosen", median(option));
-    std::printf("%-48s%10.2f   goal 15 (20 at 1 000 000)\n", "keystroke in the title filter, overdue set",
-                median(keystroke));
-    std::printf("%-48s%10.2f   goal 5\n", "keystroke in the borrower field (completion)", median(completion));
-    std::printf("%-48s%10.2f   goal 20\n", "lend with a due date", median(lend));
-    std::printf("%-48s%10.2f\n", "overdue list read as the companion does", median(ledger));
+    std::printf("%-48s%18s   goal\n", "", "wall / cpu");
+    const auto print = [](const char* what, const std::vector<Times>& times, const char* goal) {
+        std::printf("%-48s%s   %s\n", what, median(times).constData(), goal);
+    };
+    print("\"Prêts en retard\" chosen", option, "15 (20 at 1 000 000)");
+    print("keystroke in the title filter, overdue set", keystroke, "15 (20 at 1 000 000)");
+    print("keystroke in the borrower field (completion)", completion, "5");
+    print("lend with a due date", lend, "20");
+    print("overdue list read as the companion does", ledger, "");
     return dialogs.messages > 0 ? 1 : 0;
 }
 
