@@ -253,7 +253,7 @@ void TestLending::baseWrittenByAnotherProgram()
     TestCatalogue catalogue;
     const QDate today(2014, 4, 10);
     const QString path = catalogue.create(
-        u"parts"_s, {books, loan(1, 1, "Jean", QDate(2014, 3, 1)), loan(2, 2, "Marie", QDate(2014, 3, 11)),
+        u"other"_s, {books, loan(1, 1, "Jean", QDate(2014, 3, 1)), loan(2, 2, "Marie", QDate(2014, 3, 11)),
                      loan(3, 3, "Paul", QDate(2014, 3, 12)), loan(4, 4, "Luc", QDate(2014, 2, 1), QDate(2014, 2, 5)),
                      loan(5, 99, "Fantome", QDate(2014, 1, 1)), dueTable,
                      // loan 9 was deleted; loan 3 is a new loan of book 3 that reuses the number of a loan of book 1
