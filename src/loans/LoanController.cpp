@@ -2,14 +2,24 @@
 
 #include "catalogue/Dates.h"
 #include "dialogs/Dialogs.h"
+#include "lending/DueDates.h"
+#include "lending/CalendarExport.h"
+#include "lending/LoanLedger.h"
+#include "loans/LoanHistoryDialog.h"
 #include "loans/LoanListModel.h"
 #include "kit/StepProgress.h"
 #include "loans/LoanWindow.h"
 #include "store/CatalogueBase.h"
 #include "store/Clock.h"
+#include "store/Preferences.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QCompleter>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringListModel>
+#include <QDateEdit>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +29,8 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <memory>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +52,12 @@ LoanController::LoanController(LoanWindow& window, const LoanControls& controls,
                                                        u"Copie de sécurité de la base avant sa mise à jour…"_s);
         return Progress([progress](qint64 done, qint64 total) { return progress->step(done, total); });
     };
+    m_completions = new QStringListModel(this);
+    m_completer = new QCompleter(m_completions, this);
+    m_completer->setObjectName(QStringLiteral("borrowerCompleter"));
+    // The names are matched here (case and accents ignored): the popup shows them as given.
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_window.borrowerField->setCompleter(m_completer);
     connectControls();
 }
 
@@ -56,8 +74,12 @@ void LoanController::connectControls()
     connect(m_window.confirmButton, &QPushButton::clicked, this, &LoanController::confirm);
     connect(m_window.cancelButton, &QPushButton::clicked, this, &LoanController::cancel);
     connect(m_window.calendar, &QCalendarWidget::selectionChanged, this, &LoanController::keepReturnAfterLoan);
+    connect(m_window.calendar, &QCalendarWidget::selectionChanged, this, &LoanController::dueFollowsLoanDay);
+    connect(m_window.dueEdit, &QDateEdit::dateChanged, this, [this] { m_dueEdited = true; });
 
-    for (QRadioButton* option : {c.allLoansOption, c.openLoansOption, c.dateRangeOption}) {
+    for (QRadioButton* option : {c.allLoansOption, c.openLoansOption, c.dateRangeOption, c.overdueOption}) {
+        if (!option)
+            continue;
         connect(option, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
                 optionChosen();
@@ -76,6 +98,17 @@ void LoanController::connectControls()
     });
     connect(c.deleteLoanButton, &QPushButton::clicked, this, &LoanController::deleteSelectedLoan);
     connect(c.loanList, &QAbstractItemView::doubleClicked, this, &LoanController::openLoanBook);
+    if (c.borrowersButton)
+        connect(c.borrowersButton, &QPushButton::clicked, this, &LoanController::openBorrowers);
+    if (c.calendarExportButton)
+        connect(c.calendarExportButton, &QPushButton::clicked, this, &LoanController::exportCalendar);
+    if (c.bookHistoryButton)
+        connect(c.bookHistoryButton, &QPushButton::clicked, this, &LoanController::openBookHistory);
+    connect(m_window.borrowerField, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_completions->setStringList(m_names.complete(text));
+        if (m_completions->rowCount() > 0)
+            m_completer->complete();
+    });
     c.loanList->installEventFilter(this);
 }
 
@@ -123,7 +156,11 @@ void LoanController::open()
     QDate day = m_clock.today();
     if (m_returnMode)
         day = std::max(day, Dates::dateOf(m_shown.loanDate));
+    m_dueEdited = false;
     m_window.calendar->setSelectedDate(day);
+    dueFollowsLoanDay();
+    m_window.dueLabel->setVisible(!m_returnMode);
+    m_window.dueEdit->setVisible(!m_returnMode);
 
     if (m_returnMode) {
         m_window.promptLabel->setText(u"ce livre a été prêté à "_s + m_shown.borrower);
@@ -131,6 +168,8 @@ void LoanController::open()
         m_window.setConfirmAction(u"Enregistrer le retour"_s);
         m_window.calendar->setFocus();
     } else {
+        m_names = BorrowerNames(LoanLedger(m_base, periodDays()).borrowerNames().value_or(QStringList()));
+        m_completions->setStringList({});
         m_window.promptLabel->setText(u"Vous allez prêter ce livre:"_s);
         m_window.borrowerField->show();
         m_window.setConfirmAction(u"Enregistrer le prêt"_s);
@@ -147,6 +186,25 @@ void LoanController::keepReturnAfterLoan()
     const QDate loanDay = Dates::dateOf(m_shown.loanDate);
     if (m_window.calendar->selectedDate() < loanDay)
         m_window.calendar->setSelectedDate(loanDay);
+}
+
+int LoanController::periodDays() const
+{
+    return loanPeriodDays ? loanPeriodDays() : Preferences::defaultLoanPeriodDays;
+}
+
+void LoanController::dueFollowsLoanDay()
+{
+    if (!m_open || m_returnMode)
+        return;
+    const QDate loanDay = m_window.calendar->selectedDate();
+    const QSignalBlocker blocker(m_window.dueEdit);
+    const QDate chosen = m_window.dueEdit->date();
+    m_window.dueEdit->setMinimumDate(DueDates::earliest(loanDay));
+    if (!m_dueEdited)
+        m_window.dueEdit->setDate(loanDay.addDays(periodDays()));
+    else if (chosen < loanDay)
+        m_window.dueEdit->setDate(loanDay);
 }
 
 void LoanController::confirm()
@@ -167,7 +225,7 @@ void LoanController::confirm()
             m_dialogs.information(u"OVIDAL TESK"_s, u"Vous n'avez pas choisit à qui vous avez prêté ce livre."_s);
             return;
         }
-        outcome = m_loans.lend(bookId, borrower, day);
+        outcome = m_loans.lend(bookId, borrower, day, m_window.dueEdit->date());
         if (m_base.version() != version)
             m_controls.versionLine->setText(m_base.versionLine());
     }
@@ -232,12 +290,17 @@ bool LoanController::loansShown() const
 void LoanController::refresh()
 {
     std::optional<LoanRows> loans = m_loans.readAll();
+    QString cause = m_loans.readFailure();
+    if (loans && !readDues()) {
+        loans.reset();
+        cause = u"les dates de retour des prêts n'ont pas pu être lues."_s;
+    }
     // A list that cannot be read is said so once, shows empty with a count of 0 (nothing of an earlier read stays
     // on view), and is read again at the next change.
     m_stale = !loans;
     if (!loans && !m_readFailureShown) {
         m_readFailureShown = true;
-        m_dialogs.information(u"OVIDAL:Info"_s, readFailureText());
+        m_dialogs.information(u"OVIDAL:Info"_s, readFailureText(cause));
     } else if (loans) {
         m_readFailureShown = false;
     }
@@ -248,10 +311,10 @@ void LoanController::refresh()
         applyFilters();
 }
 
-QString LoanController::readFailureText() const
+QString LoanController::readFailureText(const QString& cause) const
 {
     return u"La liste des prêts n'a pas pu être lue, elle le sera de nouveau au prochain changement.\rCause: "_s +
-           m_loans.readFailure();
+           (cause.isEmpty() ? m_loans.readFailure() : cause);
 }
 
 void LoanController::invalidate()
@@ -268,7 +331,7 @@ void LoanController::bookChanged(qint64 bookId)
         return;
     }
     const std::optional<LoanRows> read = m_loans.readBook(bookId);
-    if (!read || !m_kept.putBook(bookId, *read)) {
+    if (!read || !readDues() || !m_kept.putBook(bookId, *read)) {
         invalidate();
         return;
     }
@@ -281,9 +344,15 @@ void LoanController::applyFilters()
         refresh();
         return;
     }
-    const LoanFilter current = filter();
+    LoanFilter current = filter();
+    const bool overdue = overdueShown();
+    if (overdue)
+        current.option = LoanFilter::Option::Open;
     if (std::optional<std::vector<int>> shown = m_kept.select(current)) {
-        showRows(m_kept.rows(), std::move(*shown));
+        if (overdue)
+            showOverdue(m_kept.rows(), std::move(*shown));
+        else
+            showRows(m_kept.rows(), std::move(*shown));
         return;
     }
     // Values or a filter text that only SQLite compares its own way: the list statement answers.
@@ -300,7 +369,50 @@ void LoanController::applyFilters()
     m_queried = listed ? std::move(*listed) : std::vector<LoanRow>{};
     std::vector<int> all(m_queried.size());
     std::iota(all.begin(), all.end(), 0);
-    showRows(m_queried, std::move(all));
+    if (overdue)
+        showOverdue(m_queried, std::move(all));
+    else
+        showRows(m_queried, std::move(all));
+}
+
+bool LoanController::overdueShown() const
+{
+    return m_controls.overdueOption && m_controls.overdueOption->isChecked();
+}
+
+void LoanController::showOverdue(const std::vector<LoanRow>& source, std::vector<int> shown)
+{
+    const QDate today = m_clock.today();
+    const int period = periodDays();
+    std::vector<int> kept;
+    std::vector<qint64> late;
+    for (int position : shown) {
+        const LoanRow& row = source[static_cast<size_t>(position)];
+        const qint64 days = DueDates::daysLate(DueDates::dueOf(m_dues, row.loanId, row.start, period), today);
+        if (!row.end && days > 0) {
+            kept.push_back(position);
+            late.push_back(days);
+        }
+    }
+    const size_t count = kept.size();
+    m_controls.loanModel->setRows(source, std::move(kept), std::move(late));
+    m_controls.loanCountLabel->setText(u"NB de livre(s) preté(s): "_s + QString::number(count));
+}
+
+bool LoanController::readDues()
+{
+    SQLite::Database* db = m_base.db();
+    if (!db || m_base.version() < 2) {
+        m_dues.clear();
+        return true;
+    }
+    try {
+        m_dues = DueDates::read(*db);
+    } catch (const SQLite::Exception&) {
+        m_dues.clear();
+        return false;
+    }
+    return true;
 }
 
 void LoanController::loanChanged(qint64 loanId)
@@ -310,7 +422,7 @@ void LoanController::loanChanged(qint64 loanId)
         return;
     }
     const std::optional<LoanRows> read = m_loans.readLoan(loanId);
-    if (!read || !m_kept.put(loanId, *read)) {
+    if (!read || !readDues() || !m_kept.put(loanId, *read)) {
         refresh();
         return;
     }
@@ -386,4 +498,71 @@ void LoanController::openLoanBook(const QModelIndex& index)
         goToBook(bookId);
     m_controls.loanList->clearSelection();
     m_controls.loanList->selectionModel()->clearCurrentIndex();
+}
+
+void LoanController::openBorrowers()
+{
+    const QDate today = m_clock.today();
+    const LoanLedger ledger(m_base, periodDays());
+    const std::optional<std::vector<BorrowerSummary>> borrowers = ledger.borrowers(today);
+    if (!borrowers) {
+        m_dialogs.information(u"OVIDAL:Info"_s,
+                              u"La liste des emprunteurs n'a pas pu être lue.\rCause: "_s + ledger.failure());
+        return;
+    }
+    LoanHistoryDialog dialog(LoanHistoryDialog::Mode::Borrowers,
+                             u"Emprunteurs: "_s + QString::number(borrowers->size()), m_controls.mainWindow);
+    dialog.setBorrowers(*borrowers);
+    dialog.borrowerChosen = [&](const QString& name) {
+        if (const auto history = ledger.borrowerHistory(name))
+            dialog.setHistory(*history, today);
+        else
+            dialog.setFailure(u"L'historique n'a pas pu être lu: "_s + ledger.failure());
+    };
+    m_dialogs.exec(dialog);
+}
+
+void LoanController::openBookHistory()
+{
+    const ShownLoan shown = shownBook ? shownBook() : ShownLoan{};
+    if (!shown.bookId)
+        return;
+    const QDate today = m_clock.today();
+    const LoanLedger ledger(m_base, periodDays());
+    const std::optional<std::vector<DueLoan>> history = ledger.bookHistory(shown.bookId);
+    if (!history) {
+        m_dialogs.information(u"OVIDAL:Info"_s,
+                              u"L'historique des prêts n'a pas pu être lu.\rCause: "_s + ledger.failure());
+        return;
+    }
+    LoanHistoryDialog dialog(LoanHistoryDialog::Mode::Book, m_controls.bookTitleLabel->text(), m_controls.mainWindow);
+    dialog.setHistory(*history, today);
+    m_dialogs.exec(dialog);
+}
+
+void LoanController::exportCalendar()
+{
+    const LoanLedger ledger(m_base, periodDays());
+    const std::optional<std::vector<DueLoan>> loans = ledger.openLoans();
+    if (!loans) {
+        m_dialogs.information(u"OVIDAL:Info"_s, u"Les prêts n'ont pas pu être lus, rien n'a été exporté.\rCause: "_s +
+                                                    ledger.failure());
+        return;
+    }
+    const QString path = m_dialogs.saveFile(u"Exporter les dates de retour"_s, u"prets.ics"_s,
+                                            u"Agenda iCalendar (*.ics)|*.ics"_s);
+    if (path.isEmpty()) {
+        m_dialogs.information(u"Information"_s, u"La sélection du fichier a été annulée."_s);
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(CalendarExport::document(*loans, m_clock.now())) < 0 ||
+        !file.commit()) {
+        m_dialogs.information(u"OVIDAL:Info"_s, u"Le fichier "_s + path + u" n'a pas pu être écrit.\rCause: "_s +
+                                                    file.errorString());
+        return;
+    }
+    m_dialogs.information(u"OVIDAL:Info"_s, u"Les dates de retour de "_s + QString::number(loans->size()) +
+                                                u" prêt(s) en cours ont été exportées dans "_s +
+                                                QFileInfo(path).fileName() + u'.');
 }

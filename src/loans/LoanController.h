@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lending/BorrowerNames.h"
 #include "loans/KeptLoans.h"
 #include "loans/LoanFilter.h"
 #include "loans/Loans.h"
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <unordered_map>
 
 class CatalogueBase;
 class Clock;
@@ -16,6 +18,8 @@ class LoanListModel;
 class LoanWindow;
 class QAbstractItemView;
 class QCalendarWidget;
+class QCompleter;
+class QStringListModel;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
@@ -35,6 +39,7 @@ struct LoanControls {
     QRadioButton* allLoansOption = nullptr;
     QRadioButton* openLoansOption = nullptr;
     QRadioButton* dateRangeOption = nullptr;
+    QRadioButton* overdueOption = nullptr; // open loans whose due date is past, with their days late
     QLabel* startLabel = nullptr;
     QCalendarWidget* startCalendar = nullptr;
     QLabel* endLabel = nullptr;
@@ -45,6 +50,9 @@ struct LoanControls {
     QLineEdit* borrowerFilterField = nullptr;
     QLabel* loanCountLabel = nullptr;
     QPushButton* deleteLoanButton = nullptr;
+    QPushButton* borrowersButton = nullptr;
+    QPushButton* calendarExportButton = nullptr;
+    QPushButton* bookHistoryButton = nullptr; // on the "Livres" tab
 };
 
 // The book shown on the "Livres" tab and its open loan, as show book left them.
@@ -72,6 +80,8 @@ public:
     std::function<void(qint64)> goToBook;
     // Looks for another program's writes (and lets the shell reread them) before a filter change or a write.
     std::function<void()> checkElsewhere;
+    // Days from a loan to its default due date (the user's preference).
+    std::function<int()> loanPeriodDays;
 
     // Opens the loan window over the main window, in return mode when the shown book is lent.
     void open();
@@ -96,6 +106,12 @@ public:
     void deleteSelectedLoan();
     // Double click on a loan: its book on the "Livres" tab.
     void openLoanBook(const QModelIndex& index);
+    // The borrowers and the history of the chosen one.
+    void openBorrowers();
+    // The loans of the book shown on the "Livres" tab.
+    void openBookHistory();
+    // Writes the due dates of the open loans to an iCalendar file the user names.
+    void exportCalendar();
 
 protected:
     // Enter on a loan of the list does what a double click does.
@@ -104,13 +120,21 @@ protected:
 private:
     void connectControls();
     void noticeElsewhere();
-    QString readFailureText() const;
+    QString readFailureText(const QString& cause = QString()) const;
     bool loansShown() const;
     // After the program wrote the loan: the kept list takes it in place.
     void loanChanged(qint64 loanId);
     void showRows(const std::vector<LoanRow>& source, std::vector<int> shown);
+    bool overdueShown() const;
+    // Keeps the open loans of shown that are past their due date, and shows them with their days late.
+    void showOverdue(const std::vector<LoanRow>& source, std::vector<int> shown);
+    // Reads the stored due dates again; false (and said once) when they cannot be read.
+    bool readDues();
     void close();
     void keepReturnAfterLoan();
+    // Lend mode: the due date starts at the loan day plus the period and never lies before the loan day.
+    void dueFollowsLoanDay();
+    int periodDays() const;
     qint64 selectedLoanId() const;
 
     LoanWindow& m_window;
@@ -126,8 +150,15 @@ private:
     bool m_readFailureShown = false; // the list could not be read and the user was told; reset by a good read
     // Rows that the list statement gave for a filter that only it can apply.
     std::vector<LoanRow> m_queried;
+    // Stored due dates by loan, read with the loans.
+    std::unordered_map<qint64, qint64> m_dues;
 
     bool m_open = false;
     ShownLoan m_shown; // the shown book when the window opened
     bool m_returnMode = false;
+    bool m_dueEdited = false; // the user chose the due date since the window opened
+    // Completion of the borrower field from the names already used, read when the window opens in lend mode.
+    BorrowerNames m_names;
+    QCompleter* m_completer = nullptr;
+    QStringListModel* m_completions = nullptr;
 };

@@ -9,7 +9,7 @@ int LoanListModel::rowCount(const QModelIndex& parent) const
 
 int LoanListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : m_late ? ColumnCount + 1 : ColumnCount;
 }
 
 QVariant LoanListModel::data(const QModelIndex& index, int role) const
@@ -30,6 +30,12 @@ QVariant LoanListModel::data(const QModelIndex& index, int role) const
         return row.title;
     case Borrower:
         return row.borrower;
+    case Late: {
+        if (!m_late)
+            return {};
+        const qint64 days = (*m_late)[static_cast<size_t>(index.row())];
+        return QStringLiteral("%1 jour%2").arg(days).arg(days > 1 ? "s" : "");
+    }
     default:
         return {};
     }
@@ -48,6 +54,8 @@ QVariant LoanListModel::headerData(int section, Qt::Orientation orientation, int
         return QStringLiteral("Titre");
     case Borrower:
         return QStringLiteral("Preté à:");
+    case Late:
+        return m_late ? QVariant(QStringLiteral("Retard")) : QVariant();
     default:
         return {};
     }
@@ -58,6 +66,17 @@ void LoanListModel::setRows(const std::vector<LoanRow>& source, std::vector<int>
     beginResetModel();
     m_source = &source;
     m_shown = std::move(shown);
+    m_late.reset();
+    endResetModel();
+}
+
+void LoanListModel::setRows(const std::vector<LoanRow>& source, std::vector<int> shown, std::vector<qint64> late)
+{
+    beginResetModel();
+    m_source = &source;
+    m_shown = std::move(shown);
+    m_late = std::move(late);
+    m_late->resize(m_shown.size());
     endResetModel();
 }
 
@@ -66,6 +85,7 @@ void LoanListModel::clear()
     beginResetModel();
     m_source = nullptr;
     m_shown.clear();
+    m_late.reset();
     endResetModel();
 }
 

@@ -26,7 +26,7 @@ class LoanListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Start = 0, End, Title, Borrower, ColumnCount };
+    enum Column { Start = 0, End, Title, Borrower, ColumnCount, Late = ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -38,6 +38,8 @@ public:
     // Shows source[shown[0]], source[shown[1]]... source must stay as it is until the next setRows() or clear():
     // whoever changes it calls setRows() again right away.
     void setRows(const std::vector<LoanRow>& source, std::vector<int> shown);
+    // The same, with a fifth column "Retard": late[i] days for the row shown at i (the overdue loans).
+    void setRows(const std::vector<LoanRow>& source, std::vector<int> shown, std::vector<qint64> late);
     void clear();
     // The row shown at row; row must be inside the list.
     const LoanRow& row(int row) const { return (*m_source)[static_cast<size_t>(m_shown[static_cast<size_t>(row)])]; }
@@ -49,4 +51,5 @@ private:
 
     const std::vector<LoanRow>* m_source = nullptr;
     std::vector<int> m_shown;
+    std::optional<std::vector<qint64>> m_late;
 };

@@ -4,6 +4,7 @@
 #include "kit/Widgets.h"
 
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,6 +41,11 @@ LoanWindow::LoanWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Framele
     // Day names and week numbers in full do not fit 220 pixels.
     calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    dueLabel = ui::label(panel, "dueLabel", QRect(240, 130, 140, 20), QStringLiteral("à rendre le:"));
+    dueEdit = ui::make<QDateEdit>(panel, "dueEdit", QRect(240, 155, 140, 30));
+    dueEdit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dueEdit->setCalendarPopup(true);
+    dueEdit->setAccessibleName(QStringLiteral("Date de retour prévue"));
     confirmButton = ui::imageButton(panel, "confirmButton", QRect(250, 260, 60, 50), 36);
     cancelButton = ui::imageButton(panel, "cancelButton", QRect(320, 260, 60, 50), 37);
     setConfirmAction(QStringLiteral("Enregistrer le prêt"));

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QCalendarWidget;
+class QDateEdit;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -30,6 +31,9 @@ public:
     QLineEdit* borrowerField = nullptr;
     // The loan date or the return date.
     QCalendarWidget* calendar = nullptr;
+    // When lending: the day the book is due back, never before the loan day.
+    QLabel* dueLabel = nullptr;
+    QDateEdit* dueEdit = nullptr;
     QPushButton* confirmButton = nullptr;
     QPushButton* cancelButton = nullptr;
 

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueQueries.h"
 #include "catalogue/Dates.h"
 #include "dialogs/Dialogs.h"
+#include "lending/DueDates.h"
 #include "store/CatalogueBase.h"
 #include "store/Clock.h"
 #include "store/Sql.h"
@@ -11,6 +12,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 #include <string>
 
@@ -173,7 +175,7 @@ std::optional<LoanRows> Loans::read(const char* condition, qint64 value) const
     return loans;
 }
 
-Loans::Outcome Loans::lend(qint64 bookId, const QString& borrower, const QDate& day)
+Loans::Outcome Loans::lend(qint64 bookId, const QString& borrower, const QDate& day, const QDate& due)
 {
     if (m_base.version() < 2) {
         const QString question = u"Votre base est en version "_s + QString::number(m_base.version()) +
@@ -195,6 +197,11 @@ Loans::Outcome Loans::lend(qint64 bookId, const QString& borrower, const QDate& 
     }
 
     const qint64 date = Dates::dateValue(day);
+    if (due.isValid() && due < DueDates::earliest(day)) {
+        m_dialogs.information(infoCaption, u"La date de retour prévue ne peut pas précéder la date du prêt ("_s +
+                                               Dates::shortForm(date) + u"), rien n'a été enregistré."_s);
+        return Outcome::NotRecorded;
+    }
     // Why the loan cannot be recorded, found in the write transaction: another program may have deleted or lent
     // the book since it was shown.
     QString refusal;
@@ -231,7 +238,11 @@ Loans::Outcome Loans::lend(qint64 bookId, const QString& borrower, const QDate& 
             insert.bind(3, static_cast<int64_t>(date));
             insert.bind(4, static_cast<int64_t>(Dates::dateTimeValue(m_clock.now())));
             insert.exec();
-            m_changedLoan = db.getLastInsertRowid();
+            const qint64 loanId = db.getLastInsertRowid();
+            // The loan and its due date are written together or not at all.
+            if (due.isValid())
+                DueDates::write(db, loanId, Dates::dateValue(due));
+            m_changedLoan = loanId;
         });
     } catch (const SQLite::Exception& failure) {
         reportFailure(u"Le prêt n'a pas été enregistré"_s, cause(failure));

@@ -44,11 +44,12 @@ public:
     std::optional<LoanRows> readBook(qint64 bookId) const;
 
     // Records the loan of the book to borrower (stored as typed) from day. Below version 2 it offers the
-    // upgrade instead (and records nothing), after a safety copy of the base as it was (no copy, no upgrade); a day inside a returned loan of the book is refused, naming the
-    // last such loan's borrower.
-    Outcome lend(qint64 bookId, const QString& borrower, const QDate& day);
+    // upgrade instead (and records nothing), after a safety copy of the base as it was (no copy, no upgrade); a day
+    // inside a returned loan of the book is refused, naming the last such loan's borrower. A valid due day is
+    // recorded with the loan (never before day); without one the loan is due after the default period.
     // Lend checks in its write transaction that the book still exists and has no open loan (another program may
     // have deleted or lent it): each refusal is told and is NotRecorded.
+    Outcome lend(qint64 bookId, const QString& borrower, const QDate& day, const QDate& due = QDate());
     // Closes the book's open loan on day, looked up in the write transaction; NotRecorded, told, when the book has
     // none (any more).
     Outcome returnBook(qint64 bookId, const QDate& day);

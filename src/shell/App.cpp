@@ -3,6 +3,8 @@
 #include "documents/DocumentFolder.h"
 #include "documents/PrintController.h"
 #include "documents/PrintWindow.h"
+#include "lending/DueDates.h"
+#include "store/Clock.h"
 #include "loans/LoanController.h"
 #include "loans/LoanWindow.h"
 #include "shell/Browser.h"
@@ -18,6 +20,8 @@
 #include "tools/StatisticsController.h"
 
 #include <QCalendarWidget>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -43,6 +47,7 @@ LoanControls loanControls(MainWindow& w)
             .allLoansOption = w.allLoansOption,
             .openLoansOption = w.openLoansOption,
             .dateRangeOption = w.dateRangeOption,
+            .overdueOption = w.overdueOption,
             .startLabel = w.startLabel,
             .startCalendar = w.startCalendar,
             .endLabel = w.endLabel,
@@ -52,7 +57,10 @@ LoanControls loanControls(MainWindow& w)
             .titleFilterField = w.titleFilterField,
             .borrowerFilterField = w.borrowerFilterField,
             .loanCountLabel = w.loanCountLabel,
-            .deleteLoanButton = w.deleteLoanButton};
+            .deleteLoanButton = w.deleteLoanButton,
+            .borrowersButton = w.borrowersButton,
+            .calendarExportButton = w.calendarExportButton,
+            .bookHistoryButton = w.bookHistoryButton};
 }
 } // namespace
 
@@ -114,6 +122,20 @@ void App::buildWindows()
     };
     m_loanController->showBook = [this](qint64 id) { m_browser->showBook(id); };
     m_loanController->goToBook = [this](qint64 id) { m_browser->goToBook(id); };
+    m_loanController->loanPeriodDays = [this] { return m_preferences->loanPeriodDays(); };
+    m_browser->dueWording = [this](qint64 loanId, qint64 loanDate) {
+        SQLite::Database* db = m_base.db();
+        if (!db)
+            return QString();
+        try {
+            const std::optional<qint64> stored = DueDates::read(*db, loanId);
+            return DueDates::bannerWording(
+                stored.value_or(DueDates::byDefault(loanDate, m_preferences->loanPeriodDays())), m_clock.today());
+        } catch (const SQLite::Exception&) {
+            // Without its due date the banner says what it always said.
+            return QString();
+        }
+    };
     // Templates, "impprov.html" and the donation page are written in one folder.
     const QString documentFolder = DocumentFolder::current();
     m_printController = std::make_unique<PrintController>(*m_main, *m_print, m_base, m_dialogs, documentFolder);

@@ -499,7 +499,8 @@ void Browser::showBook(qint64 id)
     w.storageLabel->setText(book.storage);
 
     m_shown = {id, book.lent, book.borrower, book.loanDate};
-    w.loanBanner->setText(book.loanBanner);
+    w.loanBanner->setText(book.lent && dueWording ? book.loanBanner + dueWording(book.loanId, book.loanDate)
+                                                  : book.loanBanner);
     w.loanBanner->setVisible(book.lent);
     w.setLendPicture(book.lent);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "catalogue/CatalogueQueries.h"
 #include "store/Preferences.h"
 
@@ -34,6 +36,8 @@ class Browser : public QObject
     Q_OBJECT
 public:
     Browser(MainWindow& main, EntryWindow& entry, CatalogueQueries& queries);
+    // What the loan banner adds about the due date of an open loan (loan id, loan date); empty adds nothing.
+    std::function<QString(qint64, qint64)> dueWording;
 
     enum class Kind { Book, Author, Publisher };
 

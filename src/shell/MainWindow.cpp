@@ -7,6 +7,7 @@
 #include "kit/Widgets.h"
 #include "loans/LoanListModel.h"
 
+#include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDate>
@@ -267,6 +268,8 @@ void MainWindow::buildBooksTab()
     isbnLine = detailLabel(page, "isbnLine", {630, 370, 150, 20}, bookBlue, listGrey, 6);
     ui::caption(page, "storageCaption", {630, 410, 150, 20}, QStringLiteral("Rangement:"), bandBlue, 4);
     storageLabel = detailLabel(page, "storageLabel", {630, 430, 150, 25}, bookBlue, listGrey, 5);
+    bookHistoryButton = ui::button(page, "bookHistoryButton", {630, 390, 150, 20}, QStringLiteral("Historique des prêts"));
+    bookHistoryButton->setToolTip(QStringLiteral("Les prêts de ce livre, du plus ancien au plus récent"));
 
     colourBars(page, {{"bookBar1", {5, 120, 20, 335}}, {"bookBar2", {140, 25, 20, 50}}}, bookBlue, true);
     colourBars(page,
@@ -434,6 +437,17 @@ void MainWindow::buildLoansTab()
     deleteLoanButton = ui::imageButton(page, "deleteLoanButton", {675, 399, 100, 30}, 14);
     deleteLoanButton->setToolTip(QStringLiteral("Supprimer ce prêt"));
     deleteLoanButton->setAccessibleName(QStringLiteral("Supprimer ce prêt"));
+
+    overdueOption = ui::make<QRadioButton>(page, "overdueOption", {385, 369, 150, 20});
+    overdueOption->setText(QStringLiteral("Prêts en retard"));
+    auto* options = new QButtonGroup(page);
+    options->setObjectName(QStringLiteral("loanOptions"));
+    for (QRadioButton* option : {allLoansOption, openLoansOption, dateRangeOption, overdueOption})
+        options->addButton(option);
+    borrowersButton = ui::button(page, "borrowersButton", {545, 366, 120, 26}, QStringLiteral("Emprunteurs"));
+    borrowersButton->setToolTip(QStringLiteral("Les emprunteurs et l'historique de leurs prêts"));
+    calendarExportButton = ui::button(page, "calendarExportButton", {675, 366, 100, 26}, QStringLiteral("Agenda"));
+    calendarExportButton->setToolTip(QStringLiteral("Exporter les dates de retour des prêts en cours (iCalendar)"));
 }
 
 void MainWindow::buildOptionsTab()

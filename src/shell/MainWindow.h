@@ -149,6 +149,13 @@ public:
     QLineEdit* borrowerFilterField = nullptr;
     QLabel* loanCountLabel = nullptr;
     QPushButton* deleteLoanButton = nullptr;
+    // Beside the filter panel: the open loans whose due date is past (one group with the three options), the
+    // borrowers and the export of due dates to a calendar.
+    QRadioButton* overdueOption = nullptr;
+    // On the "Livres" tab: the loans of the shown book.
+    QPushButton* bookHistoryButton = nullptr;
+    QPushButton* borrowersButton = nullptr;
+    QPushButton* calendarExportButton = nullptr;
 
     // Options.
     QGroupBox* diskAccessFrame = nullptr;

@@ -216,7 +216,8 @@ void TestLoanWindow::lendThenReturn()
                      value(16136) + " AND pretdateB IS NULL"),
              1);
     QVERIFY(f.w->loanBanner->isVisibleTo(f.w->booksPage));
-    QCOMPARE(f.w->loanBanner->text(), u"Ce livre est actuellement prêté à O'Brien depuis le Vendredi 7 Mars 2014"_s);
+    QCOMPARE(f.w->loanBanner->text(),
+             u"Ce livre est actuellement prêté à O'Brien depuis le Vendredi 7 Mars 2014, à rendre le 06/04/2014"_s);
     QCOMPARE(f.w->lendButton->property("picture").toInt(), 1);
     QCOMPARE(f.w->lendButton->accessibleName(), u"Enregistrer le retour"_s);
     QCOMPARE(f.countText(), countPrefix + u'3');

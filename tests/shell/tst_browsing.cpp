@@ -185,7 +185,7 @@ void TestBrowsing::lentBookShowsTheBanner()
     select(w.bookList, 0); // DUNE, lent to Jean
     QVERIFY(w.loanBanner->isVisibleTo(w.booksPage));
     QCOMPARE(w.loanBanner->text(),
-             QString::fromUtf8("Ce livre est actuellement prêté à Jean depuis le Samedi 1 Mars 2014"));
+             QString::fromUtf8("Ce livre est actuellement prêté à Jean depuis le Samedi 1 Mars 2014, à rendre le 31/03/2014"));
     QCOMPARE(f.app.browser().shownBook().id, 3);
     QVERIFY(f.app.browser().shownBook().lent);
     select(w.bookList, 2);

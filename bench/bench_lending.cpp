@@ -1,0 +1,195 @@
+// bench_lending [--dir <folder>] [--books <n>] [--runs <n>]
+//
+// Times what loans with due dates add, on a synthetic catalogue of <n> books (default 100 000, with n / 10 loans,
+// half of them open) made in <folder> (default ./bench-data) when missing, the whole program started on it (App
+// over the main and loan windows, offscreen unless QT_QPA_PLATFORM names another platform). Each figure is the
+// median of the runs of one user action, from the signal to the end of the events it posted and a paint of the
+// current tab or window:
+// - the "Prêts en retard" option chosen, and a keystroke in the title filter while it is set (goal 15 ms at
+//   100 000 books, 20 ms at 1 000 000);
+// - a keystroke in the borrower field of the loan window, its completion included (goal 5 ms);
+// - a loan with its due date confirmed in the loan window, with the list and book refresh that follow (goal 20 ms);
+//   the loan is deleted again, untimed, so the file ends with the rows it started with;
+// - the overdue list as the command-line companion reads it (no goal of its own).
+// Dates: the clock stands on the day after the latest loan of the catalogue, so that most open loans are late.
+
+#include "BenchSupport.h"
+#include "SyntheticCatalogue.h"
+#include "catalogue/Dates.h"
+#include "lending/LoanLedger.h"
+#include "loans/LoanController.h"
+#include "loans/LoanListModel.h"
+#include "loans/LoanWindow.h"
+#include "shell/App.h"
+#include "shell/Browser.h"
+#include "shell/MainWindow.h"
+#include "shell/Startup.h"
+#include "store/CatalogueBase.h"
+#include "store/Clock.h"
+#include "store/Preferences.h"
+#include "store/Settings.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace {
+
+class StandingClock : public Clock
+{
+public:
+    QDateTime at;
+    QDateTime now() const override { return at; }
+};
+
+// Wall-clock and processor milliseconds: on a busy machine the processor time is the steadier.
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double middle(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+QByteArray median(const std::vector<Times>& times)
+{
+    std::vector<double> wall, cpu;
+    for (const Times& t : times) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    return QByteArray::number(middle(wall), 'f', 2).rightJustified(9) + QByteArray::number(middle(cpu), 'f', 2).rightJustified(9);
+}
+
+// Milliseconds of action, the events it posted and a paint of widget.
+Times timed(QWidget* widget, const std::function<void()>& action)
+{
+    QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    const double cpuStart = threadCpuMs();
+    timer.start();
+    action();
+    QCoreApplication::processEvents();
+    widget->repaint();
+    return {timer.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart};
+}
+
+int run(const QStringList& arguments)
+{
+    Bench::Options options(arguments);
+    const QString dir = options.text(QStringLiteral("--dir"), QStringLiteral("bench-data"));
+    const int books = options.number(QStringLiteral("--books"), 100000);
+    const int runs = std::max(1, options.number(QStringLiteral("--runs"), 15));
+    if (options.unknown())
+        return 2;
+    const QString path = SyntheticCatalogue::ensure(dir, books, false);
+    if (path.isEmpty())
+        return 1;
+
+    QTemporaryDir settingsDir;
+    Settings settings(settingsDir.filePath(QStringLiteral("config.txt")));
+    settings.basePath = path;
+    settings.basesFolder = settingsDir.path() + QLatin1Char('/');
+    settings.write();
+
+    Bench::SilentDialogs dialogs(true);
+    StandingClock clock;
+    {
+        CatalogueBase probe;
+        probe.open(path);
+        const qint64 latest = probe.scalar("SELECT max(pretdateA) FROM pret").value_or(0);
+        clock.at = QDateTime(Dates::dateOf(latest).addDays(1), QTime(10, 0));
+    }
+    App app(dialogs, clock, settings.filePath(), settingsDir.filePath(QStringLiteral("preferences.ini")));
+    if (Startup::run(app, QSize(1280, 1024)).has_value()) {
+        std::fprintf(stderr, "start-up ended\n");
+        return 1;
+    }
+    MainWindow& main = app.mainWindow();
+    LoanWindow& loanWindow = app.loanWindow();
+    main.tabs->setCurrentIndex(MainWindow::Loans);
+    const int loans = main.loanModel->rowCount();
+
+    // The overdue option, then keystrokes in the title filter with it set.
+    std::vector<Times> option, keystroke;
+    for (int r = 0; r < runs; ++r) {
+        option.push_back(timed(main.tabs, [&] { main.overdueOption->click(); }));
+        for (const QString& typed : {QStringLiteral("e"), QStringLiteral("es")})
+            keystroke.push_back(timed(main.tabs, [&] { main.titleFilterField->setText(typed); }));
+        main.titleFilterField->clear();
+        main.allLoansOption->click();
+    }
+    main.overdueOption->click();
+    const int overdue = main.loanModel->rowCount();
+    main.allLoansOption->click();
+
+    // A book without an open loan: lend it with a due date, then delete the loan again (untimed).
+    main.tabs->setCurrentIndex(MainWindow::Books);
+    const qint64 freeBook = app.base().scalar("SELECT id FROM livres WHERE id NOT IN "
+                                              "(SELECT pretidlivre FROM pret WHERE pretdateB IS NULL) LIMIT 1")
+                                .value_or(0);
+    std::vector<Times> completion, lend;
+    for (int r = 0; r < runs; ++r) {
+        app.browser().goToBook(freeBook);
+        main.lendButton->click();
+        loanWindow.borrowerField->clear();
+        for (const QString& typed : {QStringLiteral("a"), QStringLiteral("an")})
+            completion.push_back(timed(&loanWindow, [&] {
+                loanWindow.borrowerField->setText(typed);
+                Q_EMIT loanWindow.borrowerField->textEdited(typed);
+            }));
+        loanWindow.borrowerField->setText(QStringLiteral("Bench"));
+        loanWindow.dueEdit->setDate(loanWindow.dueEdit->date().addDays(3));
+        lend.push_back(timed(main.tabs, [&] { loanWindow.confirmButton->click(); }));
+        app.base().exec("DELETE FROM pret WHERE pretnom = 'Bench'");
+        app.base().exec("DELETE FROM ovidal_due_dates WHERE loan_id NOT IN (SELECT pretref FROM pret)");
+        app.loanController().invalidate();
+    }
+
+    std::vector<Times> ledger;
+    for (int r = 0; r < runs; ++r)
+        ledger.push_back(timed(main.tabs, [&] {
+            LoanLedger(app.base(), Preferences::defaultLoanPeriodDays).overdue(clock.today());
+        }));
+
+    std::printf("%d books, %d loans, %d overdue; median ms of %d runs\n", books, loans, overdue, runs);
+    std::printf("%-48s%18s   goal\n", "", "wall / cpu");
+    const auto print = [](const char* what, const std::vector<Times>& times, const char* goal) {
+        std::printf("%-48s%s   %s\n", what, median(times).constData(), goal);
+    };
+    print("\"Prêts en retard\" chosen", option, "15 (20 at 1 000 000)");
+    print("keystroke in the title filter, overdue set", keystroke, "15 (20 at 1 000 000)");
+    print("keystroke in the borrower field (completion)", completion, "5");
+    print("lend with a due date", lend, "20");
+    print("overdue list read as the companion does", ledger, "");
+    return dialogs.messages > 0 ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    return Bench::main(argc, argv, run);
+}
