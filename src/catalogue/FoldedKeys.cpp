@@ -21,8 +21,11 @@ FoldedKeys::Key FoldedKeys::append(std::string_view utf8Text)
     const size_t firstWord = m_words.size();
     // Word starts come as offsets in the whole buffer.
     Folding::appendFolded(utf8Text, m_text, &m_words);
+    uint32_t firstBytes = m_text.size() > start ? bitOf(m_text[start]) : 0;
+    for (size_t w = firstWord; w < m_words.size(); ++w)
+        firstBytes |= bitOf(m_text[m_words[w]]);
     return {static_cast<uint32_t>(start), static_cast<uint32_t>(m_text.size() - start),
-            static_cast<uint32_t>(firstWord), static_cast<uint32_t>(m_words.size() - firstWord)};
+            static_cast<uint32_t>(firstWord), static_cast<uint32_t>(m_words.size() - firstWord), firstBytes};
 }
 
 void FoldedKeys::insert(size_t row, std::string_view utf8Text)
@@ -69,6 +72,8 @@ bool FoldedKeys::matches(size_t row, std::string_view folded, Match how) const
     const size_t n = folded.size();
     if (n == 0)
         return true;
+    if (how == Match::WordStart && !(key.firstBytes & bitOf(folded[0])))
+        return false;
     if (key.length >= n && text[key.start] == folded[0] && std::memcmp(text + key.start, folded.data(), n) == 0)
         return true;
     if (how == Match::Start)
