@@ -1,8 +1,8 @@
 // bench_search [--sizes 100000,1000000] [--runs <n>]
 //
-// Times (thread processor time) the accent-blind searches of the lists in memory, on synthetic French titles, authors ("NOM Prénom",
-// books / 5) and publishers (books / 50) with accents, ligatures and apostrophes, as the lists hold them. Medians
-// in ms over the runs, and beside each its floor in the same run:
+// Times (thread processor time) the accent-blind searches of the lists in memory, on synthetic French titles, authors
+// ("NOM Prénom", books / 5) and publishers (books / 50) with accents, ligatures and apostrophes, as the lists hold
+// them. Medians in ms over the runs, and beside each its floor in the same run:
 //   key build     folding the three lists into their keys  | floor: copying the same texts once
 //   keystroke     one search of the book list, rows matched and given to the list model as its filter; typed
 //                 from the empty field, and a letter added to the last search  | floor: a byte prefix compare
@@ -18,8 +18,8 @@
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -62,17 +62,18 @@ std::pair<double, double> alternatedMediansMs(const BenchTiming::Action& floor, 
     return {median(floorTimes), median(actionTimes)};
 }
 
-const char* const firstWords[] = {"Le", "La", "Les", "L'", "Un", "Une", "Mémoires", "Voyage", "Histoire", "Légende",
-                                  "Rêves", "Lumière", "Forêt", "Château", "Île", "Été", "Éloge", "Cœur", "Âme",
-                                  "Étoiles", "Œuvres", "Leçons", "Récits", "Caractères", "Misérables", "Paix"};
-const char* const nouns[] = {"jardin", "silence", "mer", "nuit", "forêt", "rivière", "mémoire", "lumière", "sœur",
-                             "été", "étoile", "île", "désert", "océan", "château", "rêves", "larmes", "cœur",
-                             "ex\xC3\xA6quo", "straße", "l’exil", "peste", "Paris", "ÉCOLE"};
+const char* const firstWords[] = {"Le",     "La",       "Les",        "L'",         "Un",      "Une",     "Mémoires",
+                                  "Voyage", "Histoire", "Légende",    "Rêves",      "Lumière", "Forêt",   "Château",
+                                  "Île",    "Été",      "Éloge",      "Cœur",       "Âme",     "Étoiles", "Œuvres",
+                                  "Leçons", "Récits",   "Caractères", "Misérables", "Paix"};
+const char* const nouns[] = {"jardin", "silence", "mer",           "nuit",   "forêt",  "rivière", "mémoire", "lumière",
+                             "sœur",   "été",     "étoile",        "île",    "désert", "océan",   "château", "rêves",
+                             "larmes", "cœur",    "ex\xC3\xA6quo", "straße", "l’exil", "peste",   "Paris",   "ÉCOLE"};
 const char* const links[] = {" de la ", " du ", " des ", " et le ", " sous la ", " dans l’", " au ", " sans "};
-const char* const familyNames[] = {"MARTIN", "BERNARD", "DUBOIS", "LEFÈVRE", "ÉLUARD", "D'ALEMBERT", "MÜLLER",
-                                   "FAURE", "GARÇON", "NOËL", "LAMBERT", "ROUSSEAU", "CHEVALIER", "BŒUF"};
-const char* const firstNames[] = {"Jean", "Marie", "Hélène", "François", "Émile", "Élise", "Irène", "Agathe",
-                                  "Honoré", "Céline", "Zoé", "Loïc"};
+const char* const familyNames[] = {"MARTIN", "BERNARD", "DUBOIS", "LEFÈVRE", "ÉLUARD",   "D'ALEMBERT", "MÜLLER",
+                                   "FAURE",  "GARÇON",  "NOËL",   "LAMBERT", "ROUSSEAU", "CHEVALIER",  "BŒUF"};
+const char* const firstNames[] = {"Jean",  "Marie",  "Hélène", "François", "Émile", "Élise",
+                                  "Irène", "Agathe", "Honoré", "Céline",   "Zoé",   "Loïc"};
 
 struct Lists {
     RecordRows books;
@@ -171,19 +172,19 @@ void runSize(int books, int runs)
         const std::string typed = Folding::fold(QString::fromUtf8(k.typed));
         std::vector<uint32_t> shown;
         size_t matched = 0;
-        const auto [floorMs, ms] = alternatedMediansMs(
-            [&](int) { storedPrefix(lists.books, typed); },
-            [&](int) {
-                const bool narrows = !before.empty();
-                std::vector<uint32_t> rows = keys.match(typed, k.how, narrows ? &shown : nullptr);
-                matched = rows.size();
-                model.setFilter(std::move(rows));
-            },
-            runs,
-            [&](int) {
-                shown = before.empty() ? std::vector<uint32_t>{} : keys.match(before, k.how);
-                model.clearFilter();
-            });
+        const auto [floorMs, ms] =
+            alternatedMediansMs([&](int) { storedPrefix(lists.books, typed); },
+                                [&](int) {
+                                    const bool narrows = !before.empty();
+                                    std::vector<uint32_t> rows = keys.match(typed, k.how, narrows ? &shown : nullptr);
+                                    matched = rows.size();
+                                    model.setFilter(std::move(rows));
+                                },
+                                runs,
+                                [&](int) {
+                                    shown = before.empty() ? std::vector<uint32_t>{} : keys.match(before, k.how);
+                                    model.clearFilter();
+                                });
         std::printf("  %-34s %9.3f %9.3f %7s%-2g %-3s %zu rows\n", k.name, floorMs, ms, "< ", keystrokeGoal,
                     ms < keystrokeGoal ? "met" : "MISSED", matched);
     }

@@ -21,8 +21,11 @@ FoldedKeys::Key FoldedKeys::append(std::string_view utf8Text)
     const size_t firstWord = m_words.size();
     // Word starts come as offsets in the whole buffer.
     Folding::appendFolded(utf8Text, m_text, &m_words);
+    uint32_t firstBytes = m_text.size() > start ? bitOf(m_text[start]) : 0;
+    for (size_t w = firstWord; w < m_words.size(); ++w)
+        firstBytes |= bitOf(m_text[m_words[w]]);
     return {static_cast<uint32_t>(start), static_cast<uint32_t>(m_text.size() - start),
-            static_cast<uint32_t>(firstWord), static_cast<uint32_t>(m_words.size() - firstWord)};
+            static_cast<uint32_t>(firstWord), static_cast<uint32_t>(m_words.size() - firstWord), firstBytes};
 }
 
 void FoldedKeys::insert(size_t row, std::string_view utf8Text)
@@ -62,6 +65,20 @@ void FoldedKeys::compact()
     m_unusedWords = 0;
 }
 
+namespace {
+
+// The bytes after the first, which the caller compared: searches are a few letters, shorter than a call to memcmp.
+inline bool restEqual(const char* text, std::string_view folded)
+{
+    for (size_t i = 1; i < folded.size(); ++i) {
+        if (text[i] != folded[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool FoldedKeys::matches(size_t row, std::string_view folded, Match how) const
 {
     const Key& key = m_keys[row];
@@ -69,7 +86,9 @@ bool FoldedKeys::matches(size_t row, std::string_view folded, Match how) const
     const size_t n = folded.size();
     if (n == 0)
         return true;
-    if (key.length >= n && text[key.start] == folded[0] && std::memcmp(text + key.start, folded.data(), n) == 0)
+    if (how == Match::WordStart && !(key.firstBytes & bitOf(folded[0])))
+        return false;
+    if (key.length >= n && text[key.start] == folded[0] && restEqual(text + key.start, folded))
         return true;
     if (how == Match::Start)
         return false;
@@ -77,7 +96,7 @@ bool FoldedKeys::matches(size_t row, std::string_view folded, Match how) const
     const uint32_t* words = m_words.data() + key.firstWord;
     for (uint32_t w = 0; w < key.words; ++w) {
         const size_t at = words[w];
-        if (end - at >= n && text[at] == folded[0] && std::memcmp(text + at, folded.data(), n) == 0)
+        if (end - at >= n && text[at] == folded[0] && restEqual(text + at, folded))
             return true;
     }
     return false;

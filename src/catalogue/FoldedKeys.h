@@ -42,7 +42,11 @@ private:
         uint32_t length;
         uint32_t firstWord; // in m_words: the offsets in m_text where its words start
         uint32_t words;
+        // Bit (b & 31) set for the first byte b of the text and of each word: most rows are passed over without
+        // reading their text.
+        uint32_t firstBytes;
     };
+    static uint32_t bitOf(char byte) { return uint32_t(1) << (static_cast<unsigned char>(byte) & 31); }
     Key append(std::string_view utf8Text);
     void compact();
 

@@ -1,6 +1,7 @@
 #include "kit/RecordListView.h"
 #include "kit/Resources.h"
 #include "shell/App.h"
+#include "shell/Browser.h"
 #include "shell/IndexBuildProgress.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
@@ -321,12 +322,17 @@ void TestBaseOpening::longSearchText()
     QCOMPARE(Startup::run(f.app, bigScreen), std::nullopt);
     MainWindow& w = f.app.mainWindow();
     QCOMPARE(f.books(), 400);
+    // The searches that hand the text to SQLite as a LIKE pattern.
+    f.app.browser().setSearchMode(Preferences::SearchMode::Exact);
     const QString pasted = QStringLiteral("%LIVRE 3") + QString(50000, QLatin1Char('9'));
     w.bookSearchField->setText(pasted);
     QCOMPARE(w.bookSearchField->text(), pasted.left(255));
     QCOMPARE(f.books(), 0);
     w.bookSearchField->setText(QStringLiteral("%LIVRE 400"));
     QCOMPARE(f.books(), 1);
+    f.app.browser().setSearchMode(Preferences::SearchMode::Start);
+    w.bookSearchField->setText(pasted);
+    QCOMPARE(f.books(), 0);
     for (QLineEdit* field : {w.bookSearchField, w.authorSearchField, w.publisherSearchField})
         QCOMPARE(field->maxLength(), 255);
     VERIFY_SCRIPT(f.dialogs);
