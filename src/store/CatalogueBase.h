@@ -56,9 +56,11 @@ public:
     // What the reads of an opening (the checks, the version and the caller's lists, until endOpening()) may
     // cost in SQLite's virtual-machine steps: a fixed part and a part per page of the file. A read that would
     // go beyond ends, and the opening with it as Damaged.
+    // The opening of a 100 000-book catalogue (22 000 pages) takes about 600 000 steps, 27 a page: the default
+    // leaves a margin of 70 times and ends a small file's reads within about a second.
     struct OpeningBudget {
-        long long fixedSteps = 200'000'000;
-        long long stepsPerPage = 20'000;
+        long long fixedSteps = 100'000'000;
+        long long stepsPerPage = 2'000;
     };
     void setOpeningBudget(OpeningBudget budget) { m_openingBudget = budget; }
 
