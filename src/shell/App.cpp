@@ -13,6 +13,7 @@
 #include "shell/MainWindow.h"
 #include "info/InfoController.h"
 #include "shell/PreferencesController.h"
+#include "backup/AutomaticCopies.h"
 #include "tools/CopiesController.h"
 
 #include <QCalendarWidget>
@@ -23,7 +24,10 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeView>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int baseEntryPathRole = Qt::UserRole;
@@ -77,6 +81,7 @@ App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath, const QStr
 
 App::~App()
 {
+    m_base.beforeWrite = nullptr;
     m_dialogs.setParentWindow(nullptr);
 }
 
@@ -114,6 +119,17 @@ void App::buildWindows()
             [this] { m_preferencesController->open(m_main.get()); });
     m_copiesController = std::make_unique<CopiesController>(m_base, m_dialogs, m_clock);
     m_copiesController->reopenBase = [this] { return openCurrentBase(); };
+    // The first write of a day to a base is preceded by an automatic copy; a failure is told once the write is done.
+    m_automaticCopies = std::make_unique<AutomaticCopies>(m_copiesController->backups(), m_clock);
+    m_base.beforeWrite = [this](const QString& path) {
+        const QString failure = m_automaticCopies->beforeWrite(path, m_base.busyTimeout());
+        if (failure.isEmpty())
+            return;
+        QTimer::singleShot(0, this, [this, failure] {
+            m_dialogs.information(u"Ovidal tesk:Info"_s, failure + u"\rLa modification est enregistrée ; la copie "
+                                                                   u"automatique sera tentée de nouveau demain."_s);
+        });
+    };
     connect(m_main->backupButton, &QPushButton::clicked, this, [this] { m_copiesController->saveNow(m_main.get()); });
     connect(m_main->copiesButton, &QPushButton::clicked, this, [this] { m_copiesController->open(m_main.get()); });
     connectMainWindow();

@@ -27,6 +27,7 @@ class InfoController;
 class LayoutController;
 class PreferencesController;
 class CopiesController;
+class AutomaticCopies;
 class QListWidget;
 
 class App : public QObject
@@ -116,5 +117,6 @@ private:
     std::unique_ptr<InfoController> m_infoController;
     std::unique_ptr<PreferencesController> m_preferencesController;
     std::unique_ptr<CopiesController> m_copiesController;
+    std::unique_ptr<AutomaticCopies> m_automaticCopies;
     bool m_ended = false;
 };
