@@ -66,6 +66,10 @@ std::unique_ptr<SQLite::Database> openReadOnly(const QString& path, int busyTime
     sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     db->exec("PRAGMA trusted_schema=OFF");
     db->exec("PRAGMA query_only=1");
+    // The integrity check looks up every index entry: the file mapped and a larger cache keep it from reading
+    // pages again.
+    db->exec("PRAGMA mmap_size=1073741824");
+    db->exec("PRAGMA cache_size=-131072");
     return db;
 }
 

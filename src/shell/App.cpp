@@ -16,6 +16,7 @@
 #include "info/InfoController.h"
 #include "shell/PreferencesController.h"
 #include "tools/ExchangeController.h"
+#include "backup/AutomaticCopies.h"
 #include "tools/CopiesController.h"
 #include "tools/StatisticsController.h"
 
@@ -32,6 +33,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int baseEntryPathRole = Qt::UserRole;
@@ -95,6 +98,7 @@ App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath, const QStr
 
 App::~App()
 {
+    m_base.beforeWrite = nullptr;
     m_dialogs.setParentWindow(nullptr);
 }
 
@@ -155,6 +159,17 @@ void App::buildWindows()
     connect(m_main->exportButton, &QPushButton::clicked, this, [this] { m_exchangeController->exportBooks(m_main.get()); });
     m_copiesController = std::make_unique<CopiesController>(m_base, m_dialogs, m_clock);
     m_copiesController->reopenBase = [this] { return openCurrentBase(); };
+    // The first write of a day to a base is preceded by an automatic copy; a failure is told once the write is done.
+    m_automaticCopies = std::make_unique<AutomaticCopies>(m_copiesController->backups(), m_clock);
+    m_base.beforeWrite = [this](const QString& path) {
+        const QString failure = m_automaticCopies->beforeWrite(path, m_base.busyTimeout());
+        if (failure.isEmpty())
+            return;
+        QTimer::singleShot(0, this, [this, failure] {
+            m_dialogs.information(u"Ovidal tesk:Info"_s, failure + u"\rLa modification est enregistrée ; la copie "
+                                                                   u"automatique sera tentée de nouveau demain."_s);
+        });
+    };
     connect(m_main->backupButton, &QPushButton::clicked, this, [this] { m_copiesController->saveNow(m_main.get()); });
     connect(m_main->copiesButton, &QPushButton::clicked, this, [this] { m_copiesController->open(m_main.get()); });
     applySearchMode();

@@ -31,6 +31,7 @@ class PreferencesController;
 class ExchangeController;
 class CopiesController;
 class StatisticsController;
+class AutomaticCopies;
 class QListWidget;
 
 class App : public QObject
@@ -145,5 +146,6 @@ private:
     std::unique_ptr<ExchangeController> m_exchangeController;
     std::unique_ptr<CopiesController> m_copiesController;
     std::unique_ptr<StatisticsController> m_statisticsController;
+    std::unique_ptr<AutomaticCopies> m_automaticCopies;
     bool m_ended = false;
 };

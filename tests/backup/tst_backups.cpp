@@ -1,6 +1,8 @@
+#include "backup/AutomaticCopies.h"
 #include "backup/BaseCheck.h"
 #include "backup/Backups.h"
 #include "store/BasesFolder.h"
+#include "store/CatalogueBase.h"
 #include "support/TestCatalogue.h"
 
 #include <QtTest>
@@ -81,6 +83,7 @@ private Q_SLOTS:
     void failedCopyLeavesNothing_data();
     void failedCopyLeavesNothing();
     void unwritableFolderFallsBack();
+    void automaticCopyAtTheFirstWriteOfADay();
 };
 
 void TestBackups::copyHoldsEveryRowAndIsNamedByTheClock()
@@ -388,6 +391,65 @@ void TestBackups::unwritableFolderFallsBack()
     QVERIFY2(refused.message.startsWith(u"La copie de sécurité de « Romans.ovd » n'a pas été faite : aucun dossier ne "
                                         u"peut recevoir les copies"_s),
              qPrintable(refused.message));
+}
+
+void TestBackups::automaticCopyAtTheFirstWriteOfADay()
+{
+    TestCatalogue catalogue;
+    const QString path = fillBase(catalogue);
+    FixedClock clock(noon);
+    const Backups backups(clock, catalogue.file(u"fallback"_s));
+    AutomaticCopies automatic(backups, clock);
+    CatalogueBase base;
+    QCOMPARE(base.open(path), CatalogueBase::OpenOutcome::Opened);
+    QStringList failures;
+    base.beforeWrite = [&](const QString& p) { failures << automatic.beforeWrite(p); };
+    const auto books = [](const QString& file) { return TestCatalogue::count(file, "SELECT count(*) FROM livres"); };
+
+    // Reads make no copy.
+    QVERIFY(base.scalar("SELECT count(*) FROM livres"));
+    QVERIFY(backups.list(path).isEmpty());
+    QVERIFY(base.exec("INSERT INTO livres (titre, id) VALUES ('Quatrevingt-treize', 2)"));
+    QVERIFY(base.exec("UPDATE livres SET titre = 'Les Travailleurs de la mer' WHERE id = 2"));
+    QList<Backups::Copy> copies = backups.list(path);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(copies.first().kind, Backups::Kind::Automatic);
+    // The copy holds the base as it was before the day's first write.
+    QCOMPARE(books(copies.first().path), 1);
+
+    // The next day's first write copies the state the day before left.
+    for (int day = 1; day <= 11; ++day) {
+        clock.set(noon.addDays(day));
+        QVERIFY(base.exec("INSERT INTO livres (titre, id) VALUES ('Livre', " + std::to_string(day + 2) + ")"));
+        QVERIFY(base.exec("DELETE FROM pret WHERE pretref = 99"));
+    }
+    copies = backups.list(path);
+    QCOMPARE(copies.size(), Backups::automaticKept);
+    QCOMPARE(copies.first().made.date(), noon.addDays(11).date());
+    QCOMPARE(books(copies.first().path), 12);
+    QCOMPARE(copies.last().made.date(), noon.addDays(2).date());
+    QCOMPARE(books(copies.last().path), 3);
+    QCOMPARE(failures.join(QString()), QString());
+
+    // A copy made by another program that day counts as the day's copy.
+    clock.set(noon.addDays(12));
+    QVERIFY(backups.copy(path, Backups::Kind::Automatic).ok);
+    QVERIFY(base.exec("DELETE FROM livres WHERE id = 3"));
+    QCOMPARE(backups.list(path).size(), Backups::automaticKept + 1);
+
+    // A copy that cannot be made is told once; the write goes on.
+    clock.set(noon.addDays(13));
+    QVERIFY(QDir(catalogue.file(u"sauvegardes"_s)).removeRecursively());
+    QFile(catalogue.file(u"sauvegardes"_s)).open(QIODevice::WriteOnly);
+    QFile(catalogue.file(u"fallback"_s)).open(QIODevice::WriteOnly);
+    failures.clear();
+    QVERIFY(base.exec("DELETE FROM livres WHERE id = 4"));
+    QVERIFY(base.exec("DELETE FROM livres WHERE id = 5"));
+    failures.removeAll(QString());
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().startsWith(u"La copie de sécurité de « Romans.ovd » n'a pas été faite : aucun dossier"_s),
+             qPrintable(failures.first()));
+    QCOMPARE(books(path), 10);
 }
 
 QTEST_GUILESS_MAIN(TestBackups)

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void onDemandCopyOfALockedBase();
     void restoreAndUndoFromTheWindow();
     void refusedRestoreLeavesTheBase();
+    void automaticCopyBeforeTheFirstWriteOfTheDay();
 };
 
 void TestCopiesWindow::onDemandCopy()
@@ -164,6 +165,22 @@ void TestCopiesWindow::refusedRestoreLeavesTheBase()
     QCOMPARE(bytesOf(f.path), before);
     QVERIFY(f.app.base().isOpen());
     QCOMPARE(f.shownBooks(), 1);
+}
+
+void TestCopiesWindow::automaticCopyBeforeTheFirstWriteOfTheDay()
+{
+    Fixture f;
+    // Opening and browsing write nothing and copy nothing.
+    QVERIFY(f.app.copiesController().backups().list(f.path).isEmpty());
+    QVERIFY(f.app.base().exec("DELETE FROM livres WHERE id = 1"));
+    QVERIFY(f.app.base().exec("DELETE FROM auteur WHERE id = 1"));
+    const QList<Backups::Copy> copies = f.app.copiesController().backups().list(f.path);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(copies.first().kind, Backups::Kind::Automatic);
+    QCOMPARE(copies.first().made, f.clock.now());
+    QCOMPARE(TestCatalogue::count(copies.first().path, "SELECT count(*) FROM livres"), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.dialogs.messages(), QStringList());
 }
 
 QTEST_MAIN(TestCopiesWindow)
