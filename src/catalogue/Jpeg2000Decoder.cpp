@@ -326,15 +326,16 @@ std::optional<CodestreamLayout> readLayout(const QByteArray& bytes, OPJ_CODEC_FO
 }
 
 // OpenJPEG's own costs, measured: its tile structures are allocated with the header, every code-block of a tile
-// (at every resolution, even those not decoded) when the tile is decoded, and the samples as 32-bit integers twice
-// (tile and picture) at the decoded resolution.
+// (at every resolution, even those not decoded) when the tile is decoded, and the samples as 32-bit integers at the
+// decoded resolution: once for a picture of one tile (OpenJPEG hands the tile's buffer to the picture), else the
+// picture and the tile being decoded.
 constexpr qint64 kMaxTiles = 4096;
 constexpr qint64 kMaxTileParts = 16384;
 constexpr qint64 kMaxCodeBlocks = 128 * 1024;
 constexpr qint64 kTileBytes = 6 * 1024;
 constexpr qint64 kTileComponentBytes = 3 * 1024;
 constexpr qint64 kCodeBlockBytes = 512;
-constexpr qint64 kSampleBytes = 2 * 4;
+constexpr qint64 kSampleBytes = 4;
 
 qint64 ceilShift(qint64 value, int shift)
 {
@@ -378,9 +379,13 @@ qint64 decodeCost(const CodestreamLayout& layout, int reduce)
     if (blocks > kMaxCodeBlocks)
         return -1;
     qint64 bytes = layout.tiles * (kTileBytes + layout.components * kTileComponentBytes) + blocks * kCodeBlockBytes;
-    for (int i = 0; i < layout.components; ++i)
+    for (int i = 0; i < layout.components; ++i) {
         bytes += ceilShift(ceilDiv(layout.width(), layout.dx[i]), reduce) *
                  ceilShift(ceilDiv(layout.height(), layout.dy[i]), reduce) * kSampleBytes;
+        if (layout.tiles > 1)
+            bytes += ceilShift(ceilDiv(layout.tileWidth, layout.dx[i]), reduce) *
+                     ceilShift(ceilDiv(layout.tileHeight, layout.dy[i]), reduce) * kSampleBytes;
+    }
     // A palette adds its channels at the first component's size.
     bytes += layout.paletteChannels * ceilShift(ceilDiv(layout.width(), layout.dx[0]), reduce) *
              ceilShift(ceilDiv(layout.height(), layout.dy[0]), reduce) * kSampleBytes;

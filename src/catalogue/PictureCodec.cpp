@@ -26,13 +26,18 @@ QByteArray qtFormatOf(const QByteArray& bytes)
     return {};
 }
 
-// Samples a progressive JPEG keeps for the whole picture (2 bytes each) before the first line comes out; 0 for a
-// sequential one, which libjpeg decodes line by line at the view's scale.
+int byteAt(const QByteArray& bytes, qsizetype i)
+{
+    return i < bytes.size() ? int(static_cast<unsigned char>(bytes[i])) : 0;
+}
+
+// Coefficients a progressive JPEG keeps for the whole picture (2 bytes each, every component at its own sampling)
+// before the first line comes out; 0 for a sequential one, which libjpeg decodes line by line at the view's scale.
 qint64 jpegCoefficientBytes(const QByteArray& bytes, const QSize& declared)
 {
     qsizetype pos = 2;
     while (pos + 4 <= bytes.size()) {
-        const auto at = [&](qsizetype i) { return int(static_cast<unsigned char>(bytes[i])); };
+        const auto at = [&](qsizetype i) { return byteAt(bytes, i); };
         if (at(pos) != 0xFF)
             return 0;
         const int marker = at(pos + 1);
@@ -44,26 +49,105 @@ qint64 jpegCoefficientBytes(const QByteArray& bytes, const QSize& declared)
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-            const int components = pos + 9 < bytes.size() ? at(pos + 9) : 4;
-            return progressive ? qint64(declared.width()) * declared.height() * components * 2 : 0;
+            if (!progressive)
+                return 0;
+            const int components = at(pos + 9);
+            int hMax = 1;
+            int vMax = 1;
+            for (int c = 0; c < components; ++c) {
+                hMax = std::max(hMax, at(pos + 11 + 3 * c) >> 4);
+                vMax = std::max(vMax, at(pos + 11 + 3 * c) & 0x0F);
+            }
+            // Blocks of 8 x 8, each component's rounded up to whole units of the largest sampling.
+            const qint64 unitsWide = (declared.width() + 8 * hMax - 1) / (8 * hMax);
+            const qint64 unitsHigh = (declared.height() + 8 * vMax - 1) / (8 * vMax);
+            qint64 coefficients = 0;
+            for (int c = 0; c < components; ++c) {
+                const int h = std::max(1, at(pos + 11 + 3 * c) >> 4);
+                const int v = std::max(1, at(pos + 11 + 3 * c) & 0x0F);
+                coefficients += unitsWide * h * unitsHigh * v * 64;
+            }
+            return coefficients * 2;
         }
         pos += 2 + length;
     }
     return 0;
 }
 
-// Bytes a Qt decode needs: the picture at the reader's depth, a 32-bit copy when scaling a shallower one, a
-// second copy when a rotation is applied at full size, and for TIFF libtiff's strip buffer.
-qint64 qtDecodeCost(const QSize& declared, QImage::Format format, const QByteArray& codec, bool toView)
+// What a PNG header says about how Qt reads it.
+struct PngHeader {
+    int bitDepth = 0;
+    int colourType = 0;
+    bool interlaced = false;
+};
+
+PngHeader pngHeader(const QByteArray& bytes)
+{
+    // Signature (8), IHDR length and type (8), width and height (8), then depth, colour type, compression,
+    // filter and interlace.
+    return {byteAt(bytes, 24), byteAt(bytes, 25), byteAt(bytes, 28) != 0};
+}
+
+// Qt's PNG reader decodes straight to the view's size, a line at a time, only 8-bit colour pictures that are not
+// interlaced; it reads every other one whole at its own depth, then scales it.
+bool pngStreamsToView(const PngHeader& header, QImage::Format format)
+{
+    const bool colour = header.colourType == 2 || header.colourType == 4 || header.colourType == 6;
+    const bool wide = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                      format == QImage::Format_ARGB32_Premultiplied;
+    return header.bitDepth == 8 && !header.interlaced && colour && wide;
+}
+
+// Bytes per pixel of a picture read whole at the reader's format and then scaled: the picture, the copy that
+// smooth scaling converts it to (premultiplied, or 32 or 64 bits a pixel), and the reader's own buffers. Measured
+// on Qt 6.4, rounded up.
+qint64 wholeReadThenScaledBytes(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return 5;
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Alpha8:
+        return 7;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        return 5;
+    case QImage::Format_ARGB32:
+    case QImage::Format_RGBA8888:
+        return 9;
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64_Premultiplied:
+        return 9;
+    case QImage::Format_RGBA64:
+        return 17;
+    case QImage::Format_Grayscale16:
+        return 13;
+    default: {
+        const qint64 depth = format == QImage::Format_Invalid
+                                 ? 8
+                                 : std::max(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
+        return depth + 8 + 1;
+    }
+    }
+}
+
+// Bytes a Qt decode needs: at full size, the picture at the reader's depth and a second copy when a rotation is
+// applied; for a view, what the reader really does (see above); for TIFF, libtiff's strip buffer.
+qint64 qtDecodeCost(const QByteArray& bytes, const QSize& declared, QImage::Format format, const QByteArray& codec,
+                    bool toView)
 {
     const qint64 pixels = qint64(declared.width()) * declared.height();
+    if (toView && codec == "jpeg")
+        return jpegCoefficientBytes(bytes, declared);
+    if (toView && codec == "png" && pngStreamsToView(pngHeader(bytes), format))
+        return pixels * 4;
     const qint64 depth =
         format == QImage::Format_Invalid ? 8 : std::max(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
-    qint64 perPixel = depth;
-    if (toView && depth < 4)
-        perPixel += 4;
-    if (!toView)
-        perPixel += depth;
+    qint64 perPixel = toView ? wholeReadThenScaledBytes(format) : 2 * depth;
     if (codec == "tiff")
         perPixel += 8;
     return pixels * perPixel;
@@ -84,9 +168,7 @@ QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format, const QSi
     const QSize declared = reader.size();
     if (!declared.isValid() || !declaredSizeAllowed(declared.width(), declared.height()))
         return {};
-    const qint64 cost = format == "jpeg" && scaledSize.isValid()
-                            ? jpegCoefficientBytes(bytes, declared)
-                            : qtDecodeCost(declared, reader.imageFormat(), format, scaledSize.isValid());
+    const qint64 cost = qtDecodeCost(bytes, declared, reader.imageFormat(), format, scaledSize.isValid());
     if (cost > kMaxDecodeBytes)
         return {};
     if (scaledSize.isValid())

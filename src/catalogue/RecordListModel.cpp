@@ -1,5 +1,7 @@
 #include "catalogue/RecordListModel.h"
 
+#include "catalogue/FoldedKeys.h"
+
 #include <algorithm>
 
 RecordRows::RecordRows(std::initializer_list<RecordRow> rows)
@@ -148,16 +150,22 @@ int RecordRows::rowOfId(qint64 id) const
     return -1;
 }
 
+RecordListModel::RecordListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+RecordListModel::~RecordListModel() = default;
+
 int RecordListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    return static_cast<int>(m_filtered ? m_shown.size() : m_rows.size());
 }
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
         return {};
-    const auto row = static_cast<size_t>(index.row());
+    const size_t row = rowAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return m_rows.text(row);
@@ -172,6 +180,9 @@ void RecordListModel::setRows(RecordRows rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_filtered = false;
+    m_shown = {};
+    m_keys.reset();
     endResetModel();
 }
 
@@ -179,6 +190,9 @@ RecordRows RecordListModel::replaceRows(RecordRows rows)
 {
     beginResetModel();
     std::swap(m_rows, rows);
+    m_filtered = false;
+    m_shown = {};
+    m_keys.reset();
     endResetModel();
     return rows;
 }
@@ -190,24 +204,60 @@ void RecordListModel::clear()
 
 void RecordListModel::insertRow(int row, qint64 id, std::string_view utf8Text)
 {
+    clearFilter();
     beginInsertRows({}, row, row);
     m_rows.insertUtf8(static_cast<size_t>(row), id, utf8Text);
+    if (m_keys)
+        m_keys->insert(static_cast<size_t>(row), utf8Text);
     endInsertRows();
 }
 
 void RecordListModel::removeRowAt(int row)
 {
+    clearFilter();
     beginRemoveRows({}, row, row);
     m_rows.remove(static_cast<size_t>(row));
+    if (m_keys)
+        m_keys->remove(static_cast<size_t>(row));
     endRemoveRows();
 }
 
 qint64 RecordListModel::idAt(int row) const
 {
-    return row >= 0 && row < rowCount() ? m_rows.id(static_cast<size_t>(row)) : 0;
+    return row >= 0 && row < rowCount() ? m_rows.id(rowAt(row)) : 0;
 }
 
 int RecordListModel::rowOfId(qint64 id) const
 {
-    return m_rows.rowOfId(id);
+    const int row = m_rows.rowOfId(id);
+    if (!m_filtered || row < 0)
+        return row;
+    const auto shown = std::lower_bound(m_shown.begin(), m_shown.end(), static_cast<uint32_t>(row));
+    return shown != m_shown.end() && *shown == static_cast<uint32_t>(row) ? static_cast<int>(shown - m_shown.begin())
+                                                                            : -1;
+}
+
+void RecordListModel::setFilter(std::vector<uint32_t> shown)
+{
+    beginResetModel();
+    m_shown = std::move(shown);
+    m_filtered = true;
+    endResetModel();
+}
+
+void RecordListModel::clearFilter()
+{
+    if (!m_filtered)
+        return;
+    beginResetModel();
+    m_filtered = false;
+    m_shown = {};
+    endResetModel();
+}
+
+const FoldedKeys& RecordListModel::keys()
+{
+    if (!m_keys)
+        m_keys = std::make_unique<FoldedKeys>(m_rows);
+    return *m_keys;
 }

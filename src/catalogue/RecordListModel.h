@@ -3,7 +3,9 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,13 +87,17 @@ private:
     qint64 m_largestId = 0; // no row has a larger id (removals leave it as it was)
 };
 
+class FoldedKeys;
+
 // A list of records for a list view; data() only reads the rows, so large lists stay fast.
-// Qt::UserRole gives the identifier.
+// Qt::UserRole gives the identifier. A filter can show some of the rows without copying them; the view's row
+// numbers, idAt() and rowOfId() are then those of the rows shown.
 class RecordListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    explicit RecordListModel(QObject* parent = nullptr);
+    ~RecordListModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -100,14 +106,30 @@ public:
     // Puts rows in place of the current ones and gives the previous ones back.
     RecordRows replaceRows(RecordRows rows);
     void clear();
-    // One row inserted at row or removed from it, without resetting the model.
+    // One row inserted at row or removed from it (positions in rows()), without resetting the model unless a
+    // filter was on: it is then lifted first.
     void insertRow(int row, qint64 id, std::string_view utf8Text);
     void removeRowAt(int row);
+    // Every row, also those that a filter hides.
     const RecordRows& rows() const { return m_rows; }
     qint64 idAt(int row) const;
-    // First row whose identifier is id, or -1.
+    // First shown row whose identifier is id, or -1.
     int rowOfId(qint64 id) const;
 
+    // Shows only the rows at these positions of rows() (ascending), until clearFilter() or other rows.
+    void setFilter(std::vector<uint32_t> shown);
+    void clearFilter();
+    bool isFiltered() const { return m_filtered; }
+    const std::vector<uint32_t>& filter() const { return m_shown; }
+    // The folded keys of rows(), made when first asked for and then kept in step with the rows' edits.
+    const FoldedKeys& keys();
+    bool hasKeys() const { return m_keys != nullptr; }
+
 private:
+    size_t rowAt(int shownRow) const { return m_filtered ? m_shown[static_cast<size_t>(shownRow)] : size_t(shownRow); }
+
     RecordRows m_rows;
+    bool m_filtered = false;
+    std::vector<uint32_t> m_shown;
+    std::unique_ptr<FoldedKeys> m_keys;
 };

@@ -151,12 +151,28 @@ void PrintController::refillSelection(const QString& searchText)
     QString error;
     m_selection->refill([&](SelectionRows& rows) {
         error = SelectionQuery::fill(rows, m_base.db(), m_dataSet, m_print.searchCombo->currentText(), searchText,
-                                     whole ? hint : SelectionQuery::SizeHint{});
+                                     whole ? hint : SelectionQuery::SizeHint{}, m_folded);
     });
     if (!error.isEmpty())
         m_dialogs.information(failureCaption(), error);
     else if (whole)
         hint = {m_selection->rows().textBytes(), m_selection->rows().cellCount()};
+}
+
+void PrintController::setSearchMode(Preferences::SearchMode mode)
+{
+    using Where = Folding::Matcher::Where;
+    std::optional<Where> folded;
+    if (mode == Preferences::SearchMode::Start)
+        folded = Where::Start;
+    else if (mode == Preferences::SearchMode::Contains)
+        folded = Where::WordStart;
+    if (folded == m_folded)
+        return;
+    m_folded = folded;
+    // A search on view is run again in the new mode.
+    if (!m_print.searchField->text().isEmpty())
+        refillSelection(m_print.searchField->text());
 }
 
 void PrintController::setKind(DocumentKind kind)

@@ -3,6 +3,7 @@
 #include "documents/DataSet.h"
 #include "documents/DocumentKind.h"
 #include "documents/SelectionQuery.h"
+#include "store/Preferences.h"
 
 #include <QObject>
 #include <QString>
@@ -40,6 +41,8 @@ public:
 
     void switchDataSet(DataSet set);
     void refillSelection(const QString& searchText);
+    // How the search field matches the search column; a search on view runs again when it changes.
+    void setSearchMode(Preferences::SearchMode mode);
     void setKind(DocumentKind kind);
     void tickAll(bool ticked);
     void chooseTemplate();
@@ -71,6 +74,8 @@ private:
     // Size of each data set's last whole result, reserved before it is filled again.
     std::array<SelectionQuery::SizeHint, 4> m_sizeHints{};
     DocumentKind m_kind = DocumentKind::Card;
+    // The search compared accent-blind, and how; nullopt for LIKE.
+    std::optional<Folding::Matcher::Where> m_folded = Folding::Matcher::Where::Start;
     QString m_chosen;
     // False when the last generation failed: the view then holds no valid document.
     bool m_documentReady = false;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "catalogue/Folding.h"
 #include "documents/DataSet.h"
 #include "documents/SelectionRows.h"
+
+#include <optional>
 
 namespace SQLite {
 class Database;
@@ -18,8 +21,10 @@ struct SizeHint {
 };
 
 // Empties rows (keeping their memory) and fills them with the result. Returns a French message when the statement
-// failed, the rows then being empty; an empty text otherwise. db may be null (no base open).
+// failed, the rows then being empty; an empty text otherwise. db may be null (no base open). With folded, the
+// search column is compared accent-blind (Folding) instead of by LIKE, in the data set's same order.
 QString fill(SelectionRows& rows, SQLite::Database* db, DataSet set, const QString& searchColumn,
-             const QString& searchText, SizeHint hint = {});
+             const QString& searchText, SizeHint hint = {},
+             std::optional<Folding::Matcher::Where> folded = std::nullopt);
 
 } // namespace SelectionQuery

@@ -1,6 +1,7 @@
 #include "loans/KeptLoans.h"
 
 #include "catalogue/Dates.h"
+#include "catalogue/Folding.h"
 #include "loans/ContainsPattern.h"
 
 #include <algorithm>
@@ -43,6 +44,8 @@ std::optional<std::vector<int>> KeptLoans::select(const LoanFilter& filter) cons
 {
     if (!m_loans.plain)
         return std::nullopt;
+    if (filter.folded)
+        return selectFolded(filter);
     std::optional<ContainsPattern> title;
     std::optional<ContainsPattern> borrower;
     if (!filter.title.isEmpty())
@@ -52,6 +55,27 @@ std::optional<std::vector<int>> KeptLoans::select(const LoanFilter& filter) cons
     if ((title && !title->usable()) || (borrower && !borrower->usable()))
         return std::nullopt;
 
+    return selectWith(filter, [&](const LoanRow& row) {
+        return (!title || (!row.titleNull && title->matches(row.title))) &&
+               (!borrower || (!row.borrowerNull && borrower->matches(row.borrower)));
+    });
+}
+
+std::vector<int> KeptLoans::selectFolded(const LoanFilter& filter) const
+{
+    using Where = Folding::Matcher::Where;
+    const Folding::Matcher title(filter.title, Where::Anywhere);
+    const Folding::Matcher borrower(filter.borrower, Where::Anywhere);
+    const bool anyTitle = filter.title.isEmpty();
+    const bool anyBorrower = filter.borrower.isEmpty();
+    return selectWith(filter, [&](const LoanRow& row) {
+        return (anyTitle || (!row.titleNull && title.matches(row.title))) &&
+               (anyBorrower || (!row.borrowerNull && borrower.matches(row.borrower)));
+    });
+}
+
+std::vector<int> KeptLoans::selectWith(const LoanFilter& filter, const std::function<bool(const LoanRow&)>& texts) const
+{
     using Option = LoanFilter::Option;
     const bool range = filter.option == Option::DateRange;
     const qint64 start = range ? Dates::dateValue(filter.start) : 0;
@@ -64,9 +88,7 @@ std::optional<std::vector<int>> KeptLoans::select(const LoanFilter& filter) cons
             continue;
         if (range && (row.start < start || row.start > end || !row.end))
             continue;
-        if (title && (row.titleNull || !title->matches(row.title)))
-            continue;
-        if (borrower && (row.borrowerNull || !borrower->matches(row.borrower)))
+        if (!texts(row))
             continue;
         shown.push_back(static_cast<int>(i));
     }

@@ -3,6 +3,7 @@
 #include "loans/LoanFilter.h"
 #include "loans/LoanRows.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,11 +24,14 @@ public:
 
     // The positions of the rows that filter lets through, in order, exactly as the list statement would give
     // them; nullopt when only that statement can tell (values of other kinds, or a filter text that SQLite reads
-    // its own way).
+    // its own way). A folded filter is never left to the statement, but for values of other kinds.
     std::optional<std::vector<int>> select(const LoanFilter& filter) const;
 
 private:
     void insert(const LoanRow& row);
+    std::vector<int> selectFolded(const LoanFilter& filter) const;
+    // The rows that the option and the dates let through and texts accepts, in order.
+    std::vector<int> selectWith(const LoanFilter& filter, const std::function<bool(const LoanRow&)>& texts) const;
 
     LoanRows m_loans;
 };

@@ -3,6 +3,7 @@
 #include "catalogue/Dates.h"
 #include "dialogs/Dialogs.h"
 #include "loans/LoanListModel.h"
+#include "kit/StepProgress.h"
 #include "loans/LoanWindow.h"
 #include "store/CatalogueBase.h"
 #include "store/Clock.h"
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <memory>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +34,11 @@ LoanController::LoanController(LoanWindow& window, const LoanControls& controls,
     : m_window(window), m_controls(controls), m_base(base), m_dialogs(dialogs), m_clock(clock),
       m_loans(base, dialogs, clock)
 {
+    m_loans.copyProgress = [this] {
+        auto progress = std::make_shared<StepProgress>(&m_window, u"Ovidal tesk:Info"_s,
+                                                       u"Copie de sécurité de la base avant sa mise à jour…"_s);
+        return Progress([progress](qint64 done, qint64 total) { return progress->step(done, total); });
+    };
     connectControls();
 }
 
@@ -58,13 +65,22 @@ void LoanController::connectControls()
     for (QCalendarWidget* calendar : {c.startCalendar, c.endCalendar})
         connect(calendar, &QCalendarWidget::selectionChanged, this, &LoanController::calendarsChanged);
     for (QLineEdit* field : {c.titleFilterField, c.borrowerFilterField})
-        connect(field, &QLineEdit::textChanged, this, &LoanController::applyFilters);
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            noticeElsewhere();
+            applyFilters();
+        });
     connect(c.tabs, &QTabWidget::currentChanged, this, [this] {
         if (m_stale && loansShown())
             refresh();
     });
     connect(c.deleteLoanButton, &QPushButton::clicked, this, &LoanController::deleteSelectedLoan);
     connect(c.loanList, &QAbstractItemView::doubleClicked, this, &LoanController::openLoanBook);
+}
+
+void LoanController::noticeElsewhere()
+{
+    if (checkElsewhere)
+        checkElsewhere();
 }
 
 void LoanController::open()
@@ -119,6 +135,7 @@ void LoanController::confirm()
 {
     if (!m_open)
         return;
+    noticeElsewhere();
     const QDate day = m_window.calendar->selectedDate();
     const qint64 bookId = m_shown.bookId;
     const int version = m_base.version();
@@ -175,7 +192,17 @@ LoanFilter LoanController::filter() const
     filter.end = c.endCalendar->selectedDate();
     filter.title = c.titleFilterField->text();
     filter.borrower = c.borrowerFilterField->text();
+    filter.folded = m_folded;
     return filter;
+}
+
+void LoanController::setFoldedFilters(bool folded)
+{
+    if (folded == m_folded)
+        return;
+    m_folded = folded;
+    if (!m_stale)
+        applyFilters();
 }
 
 bool LoanController::loansShown() const
@@ -275,6 +302,7 @@ void LoanController::optionChosen()
         c.startCalendar->setSelectedDate(m_clock.today());
         c.endCalendar->setSelectedDate(m_clock.today());
     }
+    noticeElsewhere();
     applyFilters();
 }
 
@@ -285,6 +313,7 @@ void LoanController::calendarsChanged()
         const QSignalBlocker blocker(c.endCalendar);
         c.endCalendar->setSelectedDate(c.startCalendar->selectedDate());
     }
+    noticeElsewhere();
     applyFilters();
 }
 
@@ -296,7 +325,10 @@ qint64 LoanController::selectedLoanId() const
 
 void LoanController::deleteSelectedLoan()
 {
-    if (m_loans.deleteLoan(selectedLoanId()) != Loans::Outcome::Recorded)
+    // The loan chosen is taken before another program's writes are read again.
+    const qint64 loanId = selectedLoanId();
+    noticeElsewhere();
+    if (m_loans.deleteLoan(loanId) != Loans::Outcome::Recorded)
         return;
     loanChanged(m_loans.changedLoan());
     // The shown book may have lost its open loan: its banner and the lend button follow.

@@ -70,6 +70,8 @@ public:
     std::function<ShownLoan()> shownBook;
     std::function<void(qint64)> showBook;
     std::function<void(qint64)> goToBook;
+    // Looks for another program's writes (and lets the shell reread them) before a filter change or a write.
+    std::function<void()> checkElsewhere;
 
     // Opens the loan window over the main window, in return mode when the shown book is lent.
     void open();
@@ -87,6 +89,8 @@ public:
     // Rebuilds the loan list and its count from the filters, on the loans read last.
     void applyFilters();
     LoanFilter filter() const;
+    // The title and borrower filters accent-blind, or by LIKE's rules; the list follows at once.
+    void setFoldedFilters(bool folded);
     void optionChosen();
     void calendarsChanged();
     void deleteSelectedLoan();
@@ -95,6 +99,7 @@ public:
 
 private:
     void connectControls();
+    void noticeElsewhere();
     bool loansShown() const;
     // After the program wrote the loan: the kept list takes it in place.
     void loanChanged(qint64 loanId);
@@ -112,6 +117,7 @@ private:
     KeptLoans m_kept;
     // The kept loans may differ from the base: read again before they are shown.
     bool m_stale = true;
+    bool m_folded = true;
     bool m_readFailureShown = false; // the list could not be read and the user was told; reset by a good read
     // Rows that the list statement gave for a filter that only it can apply.
     std::vector<LoanRow> m_queried;

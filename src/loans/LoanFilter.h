@@ -14,4 +14,6 @@ struct LoanFilter {
     // Texts that the title and the borrower must contain ("%" and "_" act as wildcards); empty for any.
     QString title;
     QString borrower;
+    // The texts compared accent-blind (both sides folded, "%" and "_" plain signs) instead of by LIKE's rules.
+    bool folded = false;
 };

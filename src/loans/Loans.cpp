@@ -192,7 +192,14 @@ Loans::Outcome Loans::lend(qint64 bookId, const QString& borrower, const QDate& 
         const QString question = u"Votre base est en version "_s + QString::number(m_base.version()) +
                                  u", elle ne gère pas les prêt, voulez-vous la mettre à jour ?."_s;
         if (m_dialogs.question(u"OVIDAL"_s, question)) {
-            if (m_base.upgradeToVersion2())
+            // The base as it was is kept first; without that copy the base is not changed.
+            const Backups::Outcome copy = m_backups.copy(m_base.path(), Backups::Kind::BeforeUpgrade, QString(),
+                                                         copyProgress ? copyProgress() : Progress(),
+                                                         m_base.busyTimeout());
+            if (!copy.ok)
+                m_dialogs.information(infoCaption,
+                                      u"La base n'a pas été mise à jour, rien n'a été modifié.\r"_s + copy.message);
+            else if (m_base.upgradeToVersion2())
                 m_dialogs.information(u"ovidal:infos"_s, u"Votre base a été mise à jour en version "_s + u'2');
             else
                 m_dialogs.information(infoCaption, u"La base n'a pas pu être mise à jour, rien n'a été modifié."_s);

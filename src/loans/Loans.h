@@ -1,11 +1,13 @@
 #pragma once
 
+#include "backup/Backups.h"
 #include "loans/LoanFilter.h"
 #include "loans/LoanListModel.h"
 #include "loans/LoanRows.h"
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,7 +43,7 @@ public:
     std::optional<LoanRows> readBook(qint64 bookId) const;
 
     // Records the loan of the book to borrower (stored as typed) from day. Below version 2 it offers the
-    // upgrade instead (and records nothing); a day inside a returned loan of the book is refused, naming the
+    // upgrade instead (and records nothing), after a safety copy of the base as it was (no copy, no upgrade); a day inside a returned loan of the book is refused, naming the
     // last such loan's borrower.
     Outcome lend(qint64 bookId, const QString& borrower, const QDate& day);
     // Closes the book's open loan on day; NotRecorded when the book has none.
@@ -53,6 +55,9 @@ public:
     // The loan that the last Recorded lend, return or deletion wrote.
     qint64 changedLoan() const { return m_changedLoan; }
 
+    // Gives the progress of the safety copy made before an upgrade (none when not set).
+    std::function<Progress()> copyProgress;
+
 private:
     // Every loan in the list's order, or those that condition (one bound value) lets through.
     std::optional<LoanRows> read(const char* condition = nullptr, qint64 value = 0) const;
@@ -61,6 +66,7 @@ private:
     CatalogueBase& m_base;
     Dialogs& m_dialogs;
     const Clock& m_clock;
+    Backups m_backups{m_clock};
     qint64 m_changedLoan = 0;
     mutable QString m_readFailure;
 };

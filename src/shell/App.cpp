@@ -13,6 +13,8 @@
 #include "shell/MainWindow.h"
 #include "info/InfoController.h"
 #include "shell/PreferencesController.h"
+#include "tools/ExchangeController.h"
+#include "tools/CopiesController.h"
 #include "tools/StatisticsController.h"
 
 #include <QCalendarWidget>
@@ -22,7 +24,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QTabWidget>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -61,12 +65,18 @@ App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath, const QStr
     m_baseOperations.opener().fillLists = [this] {
         if (m_browser && !m_browser->refreshAllLists())
             return false;
+        // The folded keys of the searches are made once the window is on view, not at the first keystroke.
+        if (m_browser)
+            QTimer::singleShot(0, m_browser.get(), &Browser::prepareSearchKeys);
         refreshLoans();
         // Nothing of the previous base stays on view.
         if (m_browser) {
             m_browser->showBook(0);
             m_browser->clearSecondaryLists();
         }
+        // What was just read is the base as it stands.
+        m_watcher.settle();
+        m_rereadPending = false;
         return true;
     };
     m_baseOperations.baseSwitched = [this] { showBaseLabels(); };
@@ -112,6 +122,21 @@ void App::buildWindows()
     m_preferencesController = std::make_unique<PreferencesController>(*m_preferences, m_dialogs);
     connect(m_main->preferencesButton, &QPushButton::clicked, this,
             [this] { m_preferencesController->open(m_main.get()); });
+    m_loanController->checkElsewhere = [this] { checkElsewhere(); };
+    m_entryController->checkElsewhere = [this] { checkElsewhere(); };
+    m_exchangeController = std::make_unique<ExchangeController>(m_base, m_dialogs, *m_preferences);
+    m_exchangeController->booksImported = [this] {
+        refreshAllLists();
+        refreshLoans();
+    };
+    connect(m_main->importButton, &QPushButton::clicked, this, [this] { m_exchangeController->openImport(m_main.get()); });
+    connect(m_main->exportButton, &QPushButton::clicked, this, [this] { m_exchangeController->exportBooks(m_main.get()); });
+    m_copiesController = std::make_unique<CopiesController>(m_base, m_dialogs, m_clock);
+    m_copiesController->reopenBase = [this] { return openCurrentBase(); };
+    connect(m_main->backupButton, &QPushButton::clicked, this, [this] { m_copiesController->saveNow(m_main.get()); });
+    connect(m_main->copiesButton, &QPushButton::clicked, this, [this] { m_copiesController->open(m_main.get()); });
+    applySearchMode();
+    m_preferencesController->searchModeChanged = [this] { applySearchMode(); };
     // The statistics follow every write, of this program or another, while their window is shown.
     m_statisticsController =
         std::make_unique<StatisticsController>(m_base, *m_preferences, m_dialogs, m_clock, m_main.get());
@@ -120,6 +145,48 @@ void App::buildWindows()
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();
+
+    m_main->installEventFilter(this);
+    m_entry->installEventFilter(this);
+    connect(m_main->tabs, &QTabWidget::currentChanged, this, [this] { checkElsewhere(); });
+    m_idleCheck.setInterval(idleCheckMs);
+    connect(&m_idleCheck, &QTimer::timeout, this, [this] { checkElsewhere(); });
+    m_idleCheck.start();
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_main.get() && event->type() == QEvent::WindowActivate)
+        checkElsewhere();
+    else if (watched == m_entry.get() && event->type() == QEvent::Hide && m_rereadPending)
+        // After the entry window's own save or cancel has updated the lists.
+        QTimer::singleShot(0, this, [this] {
+            if (m_rereadPending && !m_entry->isVisible())
+                rereadElsewhereChanges();
+        });
+    return QObject::eventFilter(watched, event);
+}
+
+bool App::checkElsewhere()
+{
+    if (!m_browser || m_watcher.check() != DataVersionWatcher::Check::Changed)
+        return false;
+    if (m_entry->isVisible())
+        m_rereadPending = true;
+    else
+        rereadElsewhereChanges();
+    return true;
+}
+
+void App::rereadElsewhereChanges()
+{
+    m_rereadPending = false;
+    const bool read = m_browser->rereadAll();
+    refreshLoans();
+    // The reread itself changed nothing; a commit made meanwhile shows at the next check.
+    Q_EMIT catalogueChangedElsewhere();
+    if (!read)
+        reportReadError();
 }
 
 void App::endProgram()
@@ -156,6 +223,14 @@ std::optional<BaseEntry> App::selectedBase() const
     if (!item || !item->isSelected())
         return std::nullopt;
     return BaseEntry{item->text(), item->data(baseEntryPathRole).toString()};
+}
+
+void App::applySearchMode()
+{
+    const Preferences::SearchMode mode = m_preferences->searchMode();
+    m_browser->setSearchMode(mode);
+    m_loanController->setFoldedFilters(mode != Preferences::SearchMode::Exact);
+    m_printController->setSearchMode(mode);
 }
 
 void App::refreshAllLists()
@@ -197,28 +272,60 @@ void App::connectMainWindow()
     connect(w->baseDeleteButton, &QPushButton::clicked, this, [this] { m_baseOperations.deleteBase(selectedBase()); });
     connect(w->baseRenameButton, &QPushButton::clicked, this, [this] { m_baseOperations.renameBase(selectedBase()); });
     Classification& c = m_classification;
-    connect(w->categoryAddButton, &QPushButton::clicked, this, [&c] { c.addCategory(); });
+    connect(w->categoryAddButton, &QPushButton::clicked, this, [this, &c] {
+        checkElsewhere();
+        c.addCategory();
+    });
     connect(w->categoryRenameButton, &QPushButton::clicked, this,
-            [&c, w] { c.renameCategory(selectedEntry(w->categoryList)); });
+            [this, &c, w] {
+                const auto entry = selectedEntry(w->categoryList);
+                checkElsewhere();
+                c.renameCategory(entry);
+            });
     connect(w->categoryDeleteButton, &QPushButton::clicked, this,
-            [&c, w] { c.deleteCategory(selectedEntry(w->categoryList)); });
+            [this, &c, w] {
+                const auto entry = selectedEntry(w->categoryList);
+                checkElsewhere();
+                c.deleteCategory(entry);
+            });
     connect(w->subCategoryAddButton, &QPushButton::clicked, this, [this, &c, w] {
+        const auto category = selectedEntry(w->categoryList);
+        checkElsewhere();
         const int row = w->categoryList->currentRow();
-        if (c.addSubCategory(selectedEntry(w->categoryList)) && row >= 0 && row < w->categoryList->count()) {
+        if (c.addSubCategory(category) && row >= 0 && row < w->categoryList->count()) {
             // The category entry is selected again; the sub-category list stays empty until the user picks it.
             const QSignalBlocker blocker(w->categoryList);
             w->categoryList->setCurrentRow(row);
         }
     });
     connect(w->subCategoryRenameButton, &QPushButton::clicked, this,
-            [&c, w] { c.renameSubCategory(selectedEntry(w->subCategoryList)); });
+            [this, &c, w] {
+                const auto entry = selectedEntry(w->subCategoryList);
+                checkElsewhere();
+                c.renameSubCategory(entry);
+            });
     connect(w->subCategoryDeleteButton, &QPushButton::clicked, this,
-            [&c, w] { c.deleteSubCategory(selectedEntry(w->subCategoryList)); });
-    connect(w->storageAddButton, &QPushButton::clicked, this, [&c] { c.addStorage(); });
+            [this, &c, w] {
+                const auto entry = selectedEntry(w->subCategoryList);
+                checkElsewhere();
+                c.deleteSubCategory(entry);
+            });
+    connect(w->storageAddButton, &QPushButton::clicked, this, [this, &c] {
+        checkElsewhere();
+        c.addStorage();
+    });
     connect(w->storageRenameButton, &QPushButton::clicked, this,
-            [&c, w] { c.renameStorage(selectedEntry(w->storageList)); });
+            [this, &c, w] {
+                const auto entry = selectedEntry(w->storageList);
+                checkElsewhere();
+                c.renameStorage(entry);
+            });
     connect(w->storageDeleteButton, &QPushButton::clicked, this,
-            [&c, w] { c.deleteStorage(selectedEntry(w->storageList)); });
+            [this, &c, w] {
+                const auto entry = selectedEntry(w->storageList);
+                checkElsewhere();
+                c.deleteStorage(entry);
+            });
     connect(w->deleteButton, &QPushButton::clicked, this, &App::deleteSelectedBook);
 
     // Only a click or Enter on an entry switches; the list merely taking the focus does not.
@@ -242,6 +349,7 @@ void App::deleteSelectedBook()
     const qint64 id = MainWindow::selectedId(m_main->bookList);
     if (!id)
         return;
+    checkElsewhere();
     // The records the deletion may remove with the book, read while it is still stored.
     const BookView links = m_queries.bookLinks(id).value_or(BookView{});
     if (!m_bookDeletion.deleteBook(id))

@@ -5,10 +5,12 @@
 #include "catalogue/Classification.h"
 #include "shell/BaseOperations.h"
 #include "store/CatalogueBase.h"
+#include "store/DataVersionWatcher.h"
 #include "store/Preferences.h"
 #include "store/Settings.h"
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 
 class Clock;
@@ -26,6 +28,8 @@ class PrintController;
 class InfoController;
 class LayoutController;
 class PreferencesController;
+class ExchangeController;
+class CopiesController;
 class StatisticsController;
 class QListWidget;
 
@@ -59,6 +63,8 @@ public:
     LayoutController& layoutController() { return *m_layoutController; }
     InfoController& infoController() { return *m_infoController; }
     PreferencesController& preferencesController() { return *m_preferencesController; }
+    ExchangeController& exchangeController() { return *m_exchangeController; }
+    CopiesController& copiesController() { return *m_copiesController; }
     StatisticsController& statisticsController() { return *m_statisticsController; }
     CatalogueQueries& queries() { return m_queries; }
 
@@ -79,16 +85,33 @@ public:
     // with it, out of the lists.
     void deleteSelectedBook();
 
+    // Looks whether another program (a second copy, another tool) committed to the base since the last look; if
+    // so, everything shown is read again (deferred while the entry window is open, so that its edits stay) and
+    // catalogueChangedElsewhere is emitted. True when a change was found. Called when the main window is
+    // activated, a tab is shown, before every write and loan filter change, and every idleCheckMs while idle.
+    bool checkElsewhere();
+    static constexpr int idleCheckMs = 2000;
+
     // Ends the program: leaves the event loop when it runs; start-up checks ended().
     void endProgram();
     bool ended() const { return m_ended; }
 
+Q_SIGNALS:
+    // Another program changed the base and the windows have read it again.
+    void catalogueChangedElsewhere();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void rereadElsewhereChanges();
     // After a save or a deletion updated the lists: the loan list follows (only the loans of bookId when the
     // write touched that one book), a read error is told.
     void afterWrite(bool listsRead, qint64 bookId = 0);
     void reportReadError();
     void connectMainWindow();
+    // The search mode of the preferences, given to every window that searches.
+    void applySearchMode();
 
     void connectEntryWindow();
     void connectPrintWindow();
@@ -115,6 +138,12 @@ private:
     std::unique_ptr<LayoutController> m_layoutController;
     std::unique_ptr<InfoController> m_infoController;
     std::unique_ptr<PreferencesController> m_preferencesController;
+    DataVersionWatcher m_watcher{m_base};
+    QTimer m_idleCheck;
+    // Another program's changes wait for the entry window to close.
+    bool m_rereadPending = false;
+    std::unique_ptr<ExchangeController> m_exchangeController;
+    std::unique_ptr<CopiesController> m_copiesController;
     std::unique_ptr<StatisticsController> m_statisticsController;
     bool m_ended = false;
 };

@@ -1,6 +1,8 @@
 #include "shell/Browser.h"
 
 #include "catalogue/CatalogueQueries.h"
+#include "catalogue/FoldedKeys.h"
+#include "catalogue/Folding.h"
 #include "catalogue/PictureCodec.h"
 #include "catalogue/RecordListModel.h"
 #include "kit/RecordListView.h"
@@ -197,6 +199,105 @@ bool Browser::refreshAllLists()
     return read && m_storage && m_tree && counts.books && counts.authors && counts.publishers && counts.categories;
 }
 
+namespace {
+
+qint64 selectedItemId(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> items = list->selectedItems();
+    return items.isEmpty() ? 0 : items.first()->data(idRole).toLongLong();
+}
+
+bool selectItemById(QListWidget* list, qint64 id)
+{
+    for (int row = 0; id && row < list->count(); ++row) {
+        if (list->item(row)->data(idRole).toLongLong() == id) {
+            list->setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tree entry of a category or a sub-category, by its level and id.
+QTreeWidgetItem* treeItem(QTreeWidget* tree, qint64 id, bool subCategory)
+{
+    for (int top = 0; top < tree->topLevelItemCount(); ++top) {
+        QTreeWidgetItem* item = tree->topLevelItem(top);
+        if (!subCategory && item->data(0, idRole).toLongLong() == id)
+            return item;
+        for (int child = 0; subCategory && child < item->childCount(); ++child)
+            if (item->child(child)->data(0, idRole).toLongLong() == id)
+                return item->child(child);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool Browser::rereadAll()
+{
+    MainWindow& w = m_main;
+    qint64 selected[3] = {};
+    QString filters[3];
+    for (const Kind kind : mainKinds) {
+        selected[static_cast<int>(kind)] = MainWindow::selectedId(listOf(kind));
+        filters[static_cast<int>(kind)] = m_lists[static_cast<int>(kind)].filter;
+    }
+    const qint64 category = selectedItemId(w.categoryList);
+    const qint64 subCategory = selectedItemId(w.subCategoryList);
+    const qint64 storage = selectedItemId(w.storageList);
+    const QList<QTreeWidgetItem*> treeSelection = w.categoryTree->selectedItems();
+    const bool classificationShown = !treeSelection.isEmpty();
+    const qint64 classification = classificationShown ? treeSelection.first()->data(0, idRole).toLongLong() : 0;
+    const bool classificationIsSub = classificationShown && treeSelection.first()->parent();
+    const qint64 shown = m_shown.id;
+
+    bool read = refreshAllLists();
+    {
+        const QScopedValueRollback guard(m_selecting, true);
+        for (const Kind kind : mainKinds) {
+            const int k = static_cast<int>(kind);
+            if (!filters[k].isEmpty())
+                search(kind, filters[k]);
+            if (selected[k])
+                selectById(listOf(kind), selected[k]);
+        }
+        selectItemById(w.storageList, storage);
+        if (selectItemById(w.categoryList, category)) {
+            fillSubCategories(w.subCategoryList, category);
+            selectItemById(w.subCategoryList, subCategory);
+        }
+        if (QTreeWidgetItem* item = treeItem(w.categoryTree, classification, classificationIsSub)) {
+            w.categoryTree->setCurrentItem(item);
+            if (item->parent())
+                item->parent()->setExpanded(true);
+        }
+    }
+    if (classificationShown) {
+        if (treeItem(w.categoryTree, classification, classificationIsSub))
+            showClassification(classification);
+        else
+            clearSecondaryLists();
+    }
+    if (shown && m_queries.bookLinks(shown)) {
+        showBook(shown);
+    } else if (shown) {
+        // The shown book is gone: as after its deletion, nothing of it stays selected or on view.
+        {
+            const QScopedValueRollback guard(m_selecting, true);
+            w.authorList->clearSelection();
+            w.publisherList->clearSelection();
+        }
+        showBook(0);
+        clearSecondaryLists();
+    }
+    if (const qint64 author = MainWindow::selectedId(w.authorList))
+        showAuthor(author);
+    if (const qint64 publisher = MainWindow::selectedId(w.publisherList))
+        showPublisher(publisher);
+    return read;
+}
+
 void Browser::fillStorage()
 {
     MainWindow& w = m_main;
@@ -278,6 +379,7 @@ void Browser::showFullLists()
             modelOf(list)->setRows(std::move(*state.full));
             state.full.reset();
         } else {
+            modelOf(list)->clearFilter();
             list->selectionModel()->clear();
         }
         state.filter.clear();
@@ -525,21 +627,53 @@ void Browser::fillSubCategories(QComboBox* target, qint64 categoryId)
     target->setCurrentIndex(-1);
 }
 
+namespace {
+
+FoldedKeys::Match foldedMatch(Preferences::SearchMode mode)
+{
+    return mode == Preferences::SearchMode::Contains ? FoldedKeys::Match::WordStart : FoldedKeys::Match::Start;
+}
+
+} // namespace
+
 void Browser::search(Kind kind, const QString& text)
 {
     ListState& state = m_lists[static_cast<int>(kind)];
     RecordListView* list = listOf(kind);
+    RecordListModel* model = modelOf(list);
     const QScopedValueRollback guard(m_selecting, true);
-    if (state.loaded && text == state.filter) {
+    if (state.loaded && text == state.filter && (text.isEmpty() || state.mode == m_mode)) {
         // Nothing to read again: the rows shown are those of this text; a search leaves no selection.
         list->selectionModel()->clear();
         return;
     }
     if (state.loaded && text.isEmpty()) {
-        // The empty text matches every record: the full list kept aside.
-        modelOf(list)->setRows(std::move(*state.full));
-        state.full.reset();
+        // The empty text matches every record: the full list kept aside, or the whole list unfiltered.
+        if (state.full) {
+            model->setRows(std::move(*state.full));
+            state.full.reset();
+        } else {
+            model->clearFilter();
+        }
         state.filter.clear();
+        return;
+    }
+    if (state.loaded && m_mode != Preferences::SearchMode::Exact) {
+        // Accent-blind: the whole list stays in the model, which shows the rows whose folded keys match.
+        if (state.full) {
+            model->setRows(std::move(*state.full));
+            state.full.reset();
+        }
+        std::string folded = Folding::fold(text);
+        // A search that grows the last one by letters looks only at the rows that the last one let through.
+        const bool narrows = model->isFiltered() && state.mode == m_mode && folded.size() >= state.folded.size() &&
+                             folded.compare(0, state.folded.size(), state.folded) == 0;
+        std::vector<uint32_t> shown =
+            model->keys().match(folded, foldedMatch(m_mode), narrows ? &model->filter() : nullptr);
+        model->setFilter(std::move(shown));
+        state.filter = text;
+        state.folded = std::move(folded);
+        state.mode = m_mode;
         return;
     }
     std::optional<RecordRows> rows;
@@ -551,12 +685,58 @@ void Browser::search(Kind kind, const QString& text)
     if (!rows)
         return;
     if (state.loaded && !state.full) {
-        state.full = modelOf(list)->replaceRows(std::move(*rows));
+        // A filter on the model is lifted by the swap: the whole list is what is put aside.
+        state.full = model->replaceRows(std::move(*rows));
     } else {
         setRows(list, std::move(*rows));
     }
-    if (state.loaded)
+    if (state.loaded) {
         state.filter = text;
+        state.mode = m_mode;
+    }
+}
+
+void Browser::setSearchMode(Preferences::SearchMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    titleSearch(m_main.bookSearchField->text());
+    authorSearch(m_main.authorSearchField->text());
+    publisherSearch(m_main.publisherSearchField->text());
+}
+
+std::optional<RecordRows> Browser::searchRows(Kind kind, const QString& text)
+{
+    ListState& state = m_lists[static_cast<int>(kind)];
+    if (m_mode == Preferences::SearchMode::Exact || !state.loaded) {
+        switch (kind) {
+        case Kind::Book: return m_queries.titleSearch(text);
+        case Kind::Author: return m_queries.authorSearch(text);
+        case Kind::Publisher: return m_queries.publisherSearch(text);
+        }
+        return std::nullopt;
+    }
+    RecordListModel* model = modelOf(listOf(kind));
+    std::optional<FoldedKeys> ownKeys;
+    if (state.full)
+        ownKeys.emplace(*state.full);
+    const RecordRows& all = state.full ? *state.full : model->rows();
+    const FoldedKeys& keys = ownKeys ? *ownKeys : model->keys();
+    RecordRows rows;
+    for (const uint32_t row : keys.match(Folding::fold(text), foldedMatch(m_mode)))
+        rows.appendUtf8(all.id(row), all.utf8(row));
+    return rows;
+}
+
+void Browser::prepareSearchKeys()
+{
+    if (m_mode == Preferences::SearchMode::Exact)
+        return;
+    for (const Kind kind : mainKinds) {
+        if (m_lists[static_cast<int>(kind)].loaded && !m_lists[static_cast<int>(kind)].full)
+            modelOf(listOf(kind))->keys();
+    }
 }
 
 void Browser::titleSearch(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/CatalogueQueries.h"
+#include "store/Preferences.h"
 
 #include <QObject>
 #include <QString>
@@ -42,6 +43,11 @@ public:
     // is still stored, put back at its sorted place; counts follow. The lists and selections are then those that
     // refresh all lists leaves, without reading the other rows again. False when a statement failed; that list
     // was then read again in full.
+    // After another program wrote to the base: every list, count, the tree, the combos and the shown book are
+    // read again; a search in progress is run again on the new rows, and each list's selection, the selected
+    // category, sub-category, storage place and classification stay where their record still exists (the shown
+    // book too, else none is shown). Nothing is written. False when a statement failed.
+    bool rereadAll();
     bool updateRecords(const std::vector<std::pair<Kind, qint64>>& records);
     // After a change of categories, sub-categories or storage places: these are read again, and the tree, the
     // category and storage lists, the entry window's combos and the category count are rebuilt only when what
@@ -59,6 +65,14 @@ public:
     void titleSearch(const QString& text);
     void authorSearch(const QString& text);
     void publisherSearch(const QString& text);
+    // How the searches match; the three searches on view run again with their fields' texts when it changes.
+    void setSearchMode(Preferences::SearchMode mode);
+    Preferences::SearchMode searchMode() const { return m_mode; }
+    // The entries that a search of text finds among the book, author or publisher list, in the list's order, for
+    // lists of other windows; nullopt when they cannot be read.
+    std::optional<RecordRows> searchRows(Kind kind, const QString& text);
+    // Builds the folded keys of the three lists now, rather than at their first search.
+    void prepareSearchKeys();
     // Empties the author's books, publisher's books and authors lists and the three classification lists.
     void clearSecondaryLists();
     // Selects the entry of list whose identifier is id, without starting its operation; false when none has it.
@@ -77,8 +91,12 @@ private:
     // the full list kept aside while a search result is shown.
     struct ListState {
         QString filter;
-        std::optional<RecordRows> full;
+        std::optional<RecordRows> full; // while the rows of an exact search are shown
         bool loaded = false; // the full list was read by its statement
+        // The search that filter gave: its mode and folded text (an accent-blind search shows the full list
+        // filtered in its model).
+        Preferences::SearchMode mode = Preferences::SearchMode::Start;
+        std::string folded;
     };
 
     void connectMainWindow();
@@ -101,6 +119,7 @@ private:
     CatalogueQueries& m_queries;
     ShownBook m_shown;
     ListState m_lists[3]; // by Kind
+    Preferences::SearchMode m_mode = Preferences::SearchMode::Start;
     std::optional<RecordRows> m_storage;
     std::optional<std::vector<CategoryNode>> m_tree;
     // Set while the program itself changes a selection, so that the list's own operation does not run.

@@ -8,6 +8,8 @@
 #include "kit/RecordListView.h"
 #include "shell/Browser.h"
 #include "dialogs/Dialogs.h"
+#include "exchange/Isbn.h"
+#include "exchange/IsbnLookup.h"
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
 #include "kit/Widgets.h"
@@ -101,6 +103,11 @@ void EntryController::connectWindow()
                 loadAuthor(*form, id);
         });
     }
+    connect(e.isbnField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_entry.isbnHintLabel->setText(Isbn::hint(text));
+        const Isbn::Check::Kind kind = Isbn::check(text).kind;
+        ui::setColours(m_entry.isbnHintLabel, kind == Isbn::Check::Kind::Valid ? ui::rgb(0, 150, 0) : ui::rgb(150, 0, 0));
+    });
     connect(e.publisher.name, &QLineEdit::textChanged, this, &EntryController::publisherNameSearch);
     e.publisher.name->installEventFilter(this);
     connect(e.publisher.list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -230,7 +237,7 @@ void EntryController::authorNameSearch(AuthorForm& form)
     const QString typed = form.name->text();
     if (typed.isEmpty())
         return;
-    if (auto rows = m_queries.authorSearch(typed))
+    if (auto rows = m_browser.searchRows(Browser::Kind::Author, typed))
         form.model->setRows(std::move(*rows));
 }
 
@@ -243,7 +250,7 @@ void EntryController::publisherNameSearch()
     const QString typed = form.name->text();
     if (typed.isEmpty())
         return;
-    if (auto rows = m_queries.publisherSearch(typed))
+    if (auto rows = m_browser.searchRows(Browser::Kind::Publisher, typed))
         form.model->setRows(std::move(*rows));
 }
 
@@ -388,7 +395,18 @@ void EntryController::writeBack(const EntryForm& form, const EntryCheck& check)
 
 bool EntryController::save()
 {
+    if (checkElsewhere)
+        checkElsewhere();
     EntryForm form = readForm();
+    // A new book whose ISBN is already in the base is perhaps another copy: the user says.
+    if (form.bookId.isEmpty()) {
+        if (const std::optional<QString> title = Isbn::bookWithSameIsbn(m_base, form.isbn);
+            title && !m_dialogs.question(QStringLiteral("Ovidal tesk:Demande"),
+                                         QStringLiteral("Un livre de la base porte déjà cet ISBN : « %1 ».\r"
+                                                        "Ajouter un autre exemplaire ?")
+                                             .arg(*title)))
+            return false;
+    }
     const SaveOutcome outcome = m_save.save(form);
     writeBack(form, outcome.check);
     if (!outcome.saved)

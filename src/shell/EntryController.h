@@ -28,6 +28,8 @@ public:
 
     // After a save and the lists' update: whether every list could be read, and the saved book.
     std::function<void(bool listsRead, qint64 bookId)> saved;
+    // Looks for another program's writes before a save.
+    std::function<void()> checkElsewhere;
 
     void openForNew();
     // Opens the window on the book; false (window not opened) when the book cannot be read.

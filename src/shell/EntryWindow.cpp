@@ -193,6 +193,8 @@ void EntryWindow::buildBookArea()
     typeField = capitalsField(this, "typeField", QRect(540, 70, 130, 20), bookColour);
     areaCaption(this, "isbnCaption", QRect(270, 100, 50, 20), QStringLiteral("ISBN:"), bookColour);
     isbnField = capitalsField(this, "isbnField", QRect(270, 120, 100, 20), bookColour);
+    // Whether the typed ISBN holds together; it never blocks the save.
+    isbnHintLabel = ui::label(this, "isbnHintLabel", QRect(325, 100, 345, 20));
 
     areaCaption(this, "summaryCaption", QRect(30, 140, 110, 20), QStringLiteral("Résumé:"), bookColour);
     ui::frame(this, "summaryFrame", QRect(30, 160, 210, 130));

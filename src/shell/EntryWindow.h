@@ -91,6 +91,7 @@ public:
     QLineEdit* yearField = nullptr;
     QLineEdit* typeField = nullptr;
     QLineEdit* isbnField = nullptr;
+    QLabel* isbnHintLabel = nullptr;
     QPlainTextEdit* summaryEditor = nullptr;
     QPlainTextEdit* notesEditor = nullptr;
     QComboBox* storageCombo = nullptr;

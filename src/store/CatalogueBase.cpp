@@ -1,5 +1,6 @@
 #include "store/CatalogueBase.h"
 
+#include "store/SchemaGuard.h"
 #include "store/SpeedIndexes.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QSet>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <algorithm>
 #include <sqlite3.h>
 #include <vector>
 
@@ -14,32 +16,6 @@ namespace {
 constexpr int indexLockWaitMs = 100;
 // Virtual-machine steps between two calls of the progress handler while indexes are built.
 constexpr int progressSteps = 10000;
-
-// A catalogue base of any version holds its books table; a file without it is not one. (A base that lacks
-// another table fails when its lists are read.)
-constexpr const char* catalogueTablesQuery =
-    "SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name)='livres'";
-constexpr int catalogueTableCount = 1;
-
-// Refuses every change that a trigger would make: a statement whose triggers write fails to prepare, so a
-// trigger planted in a shared file cannot change other tables when the program writes. Triggers that only
-// read or refuse (RAISE) still run.
-int refuseWritesFromTriggers(void*, int action, const char*, const char*, const char*, const char* trigger)
-{
-    if (trigger && (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE))
-        return SQLITE_DENY;
-    return SQLITE_OK;
-}
-
-// Files shared between people are inert: their schema cannot run functions, cannot be written to by hand,
-// and their triggers cannot change tables.
-void makeInert(SQLite::Database& db)
-{
-    sqlite3* handle = db.getHandle();
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    db.exec("PRAGMA trusted_schema=OFF");
-    sqlite3_set_authorizer(handle, refuseWritesFromTriggers, nullptr);
-}
 
 CatalogueBase::OpenOutcome outcomeOf(const SQLite::Exception& error)
 {
@@ -87,6 +63,16 @@ int onProgress(void* data)
     if (!(*context->progress)(context->done, context->total))
         context->cancelled = true;
     return context->cancelled ? 1 : 0;
+}
+
+// Virtual-machine steps between two calls of the opening budget's handler.
+constexpr int budgetStepsPerCall = 1000;
+
+// Ends the reads of an opening once its budget is spent.
+int onOpeningSteps(void* data)
+{
+    auto* left = static_cast<long long*>(data);
+    return --*left < 0 ? 1 : 0;
 }
 
 // SQLite's progress handler, installed for the lifetime of the object.
@@ -142,7 +128,7 @@ bool CatalogueBase::create(const QString& path)
     }
     try {
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE, defaultBusyTimeout);
-        makeInert(db);
+        SchemaGuard::makeInert(db);
         for (const char* statement : creationStatements) {
             try {
                 db.exec(statement);
@@ -171,15 +157,15 @@ CatalogueBase::OpenOutcome CatalogueBase::beginOpening(const QString& path)
         // Only the user-interface thread uses the connection: SQLite's own locking is not needed.
         m_db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX,
                                                   m_busyTimeoutMs);
-        makeInert(*m_db);
+        SchemaGuard::makeInert(*m_db, &m_writeNotice);
         // 64 MB of page cache instead of 2 MB: lists that join a few thousand scattered rows stay in memory.
         m_db->exec("PRAGMA cache_size = -65536");
         // The first read takes the shared lock, waiting for it once; every later read of the opening,
         // the caller's included, runs under it.
         m_db->exec("BEGIN");
         m_reading = true;
-        SQLite::Statement tables(*m_db, catalogueTablesQuery);
-        if (!tables.executeStep() || tables.getColumn(0).getInt() != catalogueTableCount) {
+        startOpeningBudget();
+        if (!SchemaGuard::catalogueShaped(*m_db)) {
             outcome = OpenOutcome::NotCatalogue;
         } else {
             readVersion();
@@ -190,6 +176,7 @@ CatalogueBase::OpenOutcome CatalogueBase::beginOpening(const QString& path)
     }
     if (outcome != OpenOutcome::Opened) {
         m_reading = false;
+        stopOpeningBudget();
         m_db.reset();
         restoreState(std::move(previous));
         return outcome;
@@ -208,12 +195,14 @@ void CatalogueBase::endOpening()
             // A read transaction has nothing to keep; the connection ends it when it closes.
         }
     }
+    stopOpeningBudget();
     m_reading = false;
     m_previous.reset();
 }
 
 void CatalogueBase::cancelOpening()
 {
+    stopOpeningBudget();
     m_reading = false;
     m_db.reset();
     if (m_previous) {
@@ -307,6 +296,20 @@ CatalogueBase::IndexOutcome CatalogueBase::buildMissingIndexes(const IndexProgre
     else if (m_indexesMissing)
         outcome = IndexOutcome::Skipped;
     return outcome;
+}
+
+void CatalogueBase::startOpeningBudget()
+{
+    // The file's size bounds the rows a catalogue can hold, and so the work of reading them.
+    const long long pages = std::max<long long>(0, m_db->execAndGet("PRAGMA page_count").getInt64());
+    m_openingStepsLeft = (m_openingBudget.fixedSteps + pages * m_openingBudget.stepsPerPage) / budgetStepsPerCall;
+    sqlite3_progress_handler(m_db->getHandle(), budgetStepsPerCall, onOpeningSteps, &m_openingStepsLeft);
+}
+
+void CatalogueBase::stopOpeningBudget()
+{
+    if (m_db)
+        sqlite3_progress_handler(m_db->getHandle(), 0, nullptr, nullptr);
 }
 
 QString CatalogueBase::baseNameOf(const QString& path)
@@ -405,4 +408,13 @@ std::optional<long long> CatalogueBase::scalar(const std::string& query)
     } catch (const SQLite::Exception&) {
         return std::nullopt;
     }
+}
+
+void CatalogueBase::noticeWrite()
+{
+    if (!beforeWrite || m_inBeforeWrite || !m_catalogue)
+        return;
+    m_inBeforeWrite = true;
+    beforeWrite(m_path);
+    m_inBeforeWrite = false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/SchemaGuard.h"
+
 #include <QString>
 #include <SQLiteCpp/Database.h>
 #include <functional>
@@ -26,11 +28,13 @@ public:
         Missing,      // empty path, no such file, or a folder
         Busy,         // another program kept the base locked for the whole lock wait
         Damaged,      // unreadable, not a database, corrupt, or an I/O error
-        NotCatalogue, // a database without the catalogue tables (a zero-byte file too)
+        NotCatalogue, // a database without the catalogue tables (a zero-byte file too), or whose catalogue tables
+                      // are views, virtual tables, or run functions when written (SchemaGuard)
     };
 
     // Opens path read-write without creating it and checks it is a catalogue base: the tables, then the
     // version, read in one read transaction that waits for a lock once (busyTimeout()). Nothing is written.
+    // Every read until endOpening() or cancelOpening() runs under the opening budget (setOpeningBudget()).
     // On success the read transaction stays open, so that the caller fills its views under the same lock,
     // until endOpening(); the previous connection is kept until then. On failure the previous connection,
     // path, name and version stay as they were.
@@ -48,6 +52,15 @@ public:
     // Lock wait of the connection, defaultBusyTimeout ms unless changed; the next opening uses it.
     int busyTimeout() const { return m_busyTimeoutMs; }
     void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+
+    // What the reads of an opening (the checks, the version and the caller's lists, until endOpening()) may
+    // cost in SQLite's virtual-machine steps: a fixed part and a part per page of the file. A read that would
+    // go beyond ends, and the opening with it as Damaged.
+    struct OpeningBudget {
+        long long fixedSteps = 200'000'000;
+        long long stepsPerPage = 20'000;
+    };
+    void setOpeningBudget(OpeningBudget budget) { m_openingBudget = budget; }
 
     enum class IndexOutcome { Present, Built, Skipped, Cancelled };
     // Called while the indexes are built with the number of indexes done and their total; false cancels.
@@ -81,6 +94,13 @@ public:
 
     static QString baseNameOf(const QString& path);
 
+    // Called with the base's path before a statement of the program that changes a table of the open catalogue
+    // (insert, update, delete) is prepared. It runs inside SQLite's preparation: it must not use this connection
+    // nor run an event loop.
+    std::function<void(const QString& path)> beforeWrite;
+    // Calls beforeWrite once for the statement being prepared (the authorizer of the connection calls it).
+    void noticeWrite();
+
     static const char* const creationStatements[9];
     static const char* const createPretWithSchema;
 
@@ -97,6 +117,8 @@ private:
     State takeState();
     void restoreState(State state);
     void readVersion();
+    void startOpeningBudget();
+    void stopOpeningBudget();
 
     std::unique_ptr<SQLite::Database> m_db;
     QString m_path;
@@ -107,6 +129,12 @@ private:
     bool m_catalogue = false;
     bool m_indexesMissing = false;
     bool m_reading = false;
+    bool m_inBeforeWrite = false;
+    // Lets the connection's authorizer call noticeWrite.
+    SchemaGuard::WriteNotice m_writeNotice{[](void* base) { static_cast<CatalogueBase*>(base)->noticeWrite(); }, this};
     std::optional<State> m_previous;
     int m_busyTimeoutMs = defaultBusyTimeout;
+    OpeningBudget m_openingBudget;
+    // Calls of the progress handler left to the opening under way.
+    long long m_openingStepsLeft = 0;
 };

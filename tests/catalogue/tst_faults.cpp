@@ -1,7 +1,9 @@
 #include "catalogue/BookDeletion.h"
+#include "catalogue/CatalogueQueries.h"
 #include "catalogue/EntrySave.h"
 #include "store/CatalogueBase.h"
 #include "support/FaultChildren.h"
+#include "support/HostileBases.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestCatalogue.h"
 
@@ -50,6 +52,9 @@ private Q_SLOTS:
     void openingALockedBase_data();
     void openingALockedBase();
     void plantedTriggerDoesNotRun();
+    void hostileSchemaStaysBounded_data();
+    void hostileSchemaStaysBounded();
+    void openingReadsEndAtTheirBudget();
 };
 
 void TestFaults::killedWritesLeaveNoHalfRecord_data()
@@ -226,6 +231,71 @@ void TestFaults::plantedTriggerDoesNotRun()
     QCOMPARE(count(path, "SELECT count(*) FROM editeur WHERE nomediteur='HETZEL'"), 1);
     QCOMPARE(count(path, "SELECT count(*) FROM livres"), 1);
     QVERIFY(FaultChildren::problems(path).isEmpty());
+}
+
+void TestFaults::hostileSchemaStaysBounded_data()
+{
+    QTest::addColumn<int>("index");
+    const QList<HostileBases::Case> cases = HostileBases::cases();
+    for (int i = 0; i < cases.size(); ++i)
+        QTest::newRow(qPrintable(cases[i].name)) << i;
+}
+
+// Each file is opened in a child process of its own, as the program opens it (checks, lists, then a book added):
+// it opens or is refused, its peak memory stays bounded, and a refused file is left as it was.
+void TestFaults::hostileSchemaStaysBounded()
+{
+    QFETCH(int, index);
+    const HostileBases::Case c = HostileBases::cases().at(index);
+    TestCatalogue catalogue;
+    const QString path = catalogue.file(QStringLiteral("piege.ovd"));
+    HostileBases::make(path, c);
+    const QByteArray before = FaultChildren::sha256(path);
+
+    const HostileBases::ChildOpening run = HostileBases::openInChild(path, 30000);
+
+    QVERIFY2(run.finished, "the opening crashed or never ended");
+    QCOMPARE(static_cast<int>(run.outcome), static_cast<int>(c.outcome));
+    QCOMPARE(run.wrote, c.writable);
+    QVERIFY2(run.peakGrowthKb < 300 * 1024, qPrintable(QStringLiteral("peak grew by %1 KB").arg(run.peakGrowthKb)));
+    if (!run.wrote)
+        QCOMPARE(FaultChildren::sha256(path), before);
+}
+
+// The reads of an opening, the caller's lists included, stop once their budget is spent: the opening then fails
+// and the base open before stays. The budget ends with the opening: later reads are not cut short.
+void TestFaults::openingReadsEndAtTheirBudget()
+{
+    TestCatalogue catalogue;
+    const QString previous = catalogue.create(QStringLiteral("avant"), {"INSERT INTO livres (titre) VALUES ('A')"});
+    const QString path = catalogue.create(
+        QStringLiteral("grande"), {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                   "INSERT INTO livres (titre, auteur, edition) SELECT 'LIVRE ' || i, 1, 1 FROM n"});
+    const QByteArray before = FaultChildren::sha256(path);
+    CatalogueBase base;
+    QCOMPARE(base.open(previous), CatalogueBase::OpenOutcome::Opened);
+    const CatalogueQueries queries(base);
+
+    // Enough for the checks, not for a list of 20000 books.
+    base.setOpeningBudget({20000, 0});
+    QCOMPARE(base.beginOpening(path), CatalogueBase::OpenOutcome::Opened);
+    QVERIFY(!queries.bookList());
+    base.cancelOpening();
+    QCOMPARE(base.path(), previous);
+    QCOMPARE(queries.bookList()->size(), size_t(1));
+
+    // The opening's own reads: the version row is the first of a long table.
+    const QString versions = catalogue.create(
+        QStringLiteral("versions"), {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                     "INSERT INTO donnees (ref, num) SELECT i, 2 FROM n"});
+    QCOMPARE(base.beginOpening(versions), CatalogueBase::OpenOutcome::Damaged);
+    QCOMPARE(base.path(), previous);
+
+    base.setOpeningBudget({20000, 0});
+    QCOMPARE(base.beginOpening(path), CatalogueBase::OpenOutcome::Opened);
+    base.endOpening();
+    QCOMPARE(queries.bookList()->size(), size_t(20000));
+    QCOMPARE(FaultChildren::sha256(path), before);
 }
 
 int main(int argc, char** argv)

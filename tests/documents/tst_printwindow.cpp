@@ -27,6 +27,8 @@
 
 Q_DECLARE_METATYPE(DataSet)
 
+Q_DECLARE_METATYPE(Preferences::SearchMode)
+
 namespace {
 
 const std::initializer_list<std::string>& fixture()
@@ -289,21 +291,37 @@ void TestPrintWindow::toggleShowsOneDataSet()
 
 void TestPrintWindow::search_data()
 {
+    using Mode = Preferences::SearchMode;
+    QTest::addColumn<Mode>("mode");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("prefix, any letter case") << "De" << QStringList{"DEMAIN", "de la Terre"};
-    QTest::newRow("apostrophe") << "l'a" << QStringList{"L'AMI"};
-    QTest::newRow("wildcard") << "_E" << QStringList{"DEMAIN", "GERMINAL", "LES MISERABLES", "de la Terre"};
-    QTest::newRow("nothing") << "zz" << QStringList{};
+    for (const Mode mode : {Mode::Exact, Mode::Start}) {
+        const char* name = mode == Mode::Exact ? "exact: " : "start: ";
+        QTest::addRow("%sprefix, any letter case", name) << mode << "De" << QStringList{"DEMAIN", "de la Terre"};
+        QTest::addRow("%sapostrophe", name) << mode << "l'a" << QStringList{"L'AMI"};
+        QTest::addRow("%snothing", name) << mode << "zz" << QStringList{};
+    }
+    QTest::newRow("exact: wildcard") << Mode::Exact << "_E"
+                                     << QStringList{"DEMAIN", "GERMINAL", "LES MISERABLES", "de la Terre"};
+    QTest::newRow("exact: accent is another letter") << Mode::Exact << "dé" << QStringList{};
+    QTest::newRow("start: underscore is a sign") << Mode::Start << "_E" << QStringList{};
+    QTest::newRow("start: accent typed") << Mode::Start << "DÉ" << QStringList{"DEMAIN", "de la Terre"};
+    QTest::newRow("start: typographic apostrophe") << Mode::Start << "l’a" << QStringList{"L'AMI"};
+    QTest::newRow("contains: word inside") << Mode::Contains << "terre" << QStringList{"de la Terre"};
+    QTest::newRow("contains: start of the title") << Mode::Contains << "ger" << QStringList{"GERMINAL"};
 }
 
 void TestPrintWindow::search()
 {
+    QFETCH(Preferences::SearchMode, mode);
     QFETCH(QString, text);
     QFETCH(QStringList, titles);
     Fixture f;
+    f.controller.setSearchMode(mode);
     f.controller.open();
-    QTest::keyClicks(f.print.searchField, text);
+    // Typed letter by letter, accented ones too.
+    for (const QChar c : text)
+        f.print.searchField->insert(c);
     QCOMPARE(f.column(), titles);
     QVERIFY(f.dialogs.calls().isEmpty());
 }

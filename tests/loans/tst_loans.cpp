@@ -3,6 +3,7 @@
 #include "loans/Loans.h"
 #include "store/CatalogueBase.h"
 #include "support/ScriptedDialogs.h"
+#include "backup/BaseCheck.h"
 #include "support/TestCatalogue.h"
 
 #include <QAbstractItemModelTester>
@@ -301,33 +302,59 @@ void TestLoans::lendOffersTheUpgrade_data()
 {
     QTest::addColumn<std::string>("statement");
     QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("locked"); // another program holds the base while the copy is made
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("version");
+    QTest::addColumn<int>("copyVersion"); // version of the copy kept before the upgrade; -1 for none
 
     const QString question = u"OVIDAL|Votre base est en version %1, elle ne gère pas les prêt, voulez-vous la mettre à "
                              u"jour ?."_s;
     const QString done = u"ovidal:infos|Votre base a été mise à jour en version 2"_s;
-    QTest::newRow("version 1, yes") << std::string("UPDATE donnees SET num = 1") << true
-                                    << QStringList{question.arg(1), done} << 2;
-    QTest::newRow("version 1, no") << std::string("UPDATE donnees SET num = 1") << false << QStringList{question.arg(1)}
-                                   << 1;
+    QTest::newRow("version 1, yes") << std::string("UPDATE donnees SET num = 1") << true << false
+                                    << QStringList{question.arg(1), done} << 2 << 1;
+    QTest::newRow("version 1, no") << std::string("UPDATE donnees SET num = 1") << false << false
+                                   << QStringList{question.arg(1)} << 1 << -1;
     QTest::newRow("no version record, yes")
-        << std::string("DROP TABLE donnees") << true << QStringList{question.arg(0), done} << 2;
+        << std::string("DROP TABLE donnees") << true << false << QStringList{question.arg(0), done} << 2 << 0;
+    QTest::newRow("version 1, no copy possible")
+        << std::string("UPDATE donnees SET num = 1") << true << true
+        << QStringList{question.arg(1),
+                       u"OVIDAL:Info|La base n'a pas été mise à jour, rien n'a été modifié.\rLa copie de sécurité de "
+                       u"« Prets.ovd » n'a pas été faite : la base est occupée par un autre programme."_s}
+        << 1 << -1;
 }
 
 void TestLoans::lendOffersTheUpgrade()
 {
     QFETCH(std::string, statement);
     QFETCH(bool, yes);
+    QFETCH(bool, locked);
     QFETCH(QStringList, messages);
     QFETCH(int, version);
+    QFETCH(int, copyVersion);
 
     Fixture f({books, "DROP TABLE pret", statement});
     yes ? f.dialogs.answerYes() : f.dialogs.answerNo();
+    std::unique_ptr<SQLite::Database> locker;
+    if (locked) {
+        f.base.setBusyTimeout(100);
+        locker = std::make_unique<SQLite::Database>(f.path.toStdString(), SQLite::OPEN_READWRITE);
+        locker->exec("BEGIN EXCLUSIVE");
+    }
     QCOMPARE(f.loans.lend(2, u"Jean"_s, dayDate(16130)), Loans::Outcome::NotRecorded);
+    locker.reset();
     QCOMPARE(f.dialogs.messages(), messages);
     VERIFY_SCRIPT(f.dialogs);
     QCOMPARE(f.base.version(), version);
+    const FixedClock clock;
+    const QList<Backups::Copy> copies = Backups(clock, f.catalogue.file(u"fallback"_s)).list(f.path);
+    QCOMPARE(copies.size(), copyVersion < 0 ? 0 : 1);
+    if (copyVersion >= 0) {
+        QCOMPARE(copies.first().kind, Backups::Kind::BeforeUpgrade);
+        const BaseCheck copy = BaseChecks::check(copies.first().path);
+        QVERIFY(copy.sound());
+        QCOMPARE(copy.version, copyVersion);
+    }
     if (version < 2)
         return;
     QCOMPARE(f.base.versionLine(), u"version de la base: 2.00"_s);

@@ -2,6 +2,7 @@
 #include "kit/RecordListView.h"
 #include "shell/App.h"
 #include "shell/Browser.h"
+#include "shell/PreferencesController.h"
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
@@ -21,6 +22,8 @@
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+
+Q_DECLARE_METATYPE(Preferences::SearchMode)
 
 namespace {
 
@@ -52,11 +55,12 @@ std::initializer_list<std::string> fixture()
     return statements;
 }
 
+// The entries the list shows.
 QStringList texts(const RecordListView* list)
 {
     QStringList result;
-    for (const RecordRow& row : static_cast<RecordListModel*>(list->model())->rows())
-        result << row.text;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        result << list->model()->index(row, 0).data().toString();
     return result;
 }
 
@@ -226,21 +230,31 @@ void TestBrowsing::goToRecord()
 
 void TestBrowsing::searches_data()
 {
+    using Mode = Preferences::SearchMode;
+    QTest::addColumn<Mode>("mode");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("DU, either case") << "DU" << QStringList{"DUNE", "du cote de chez swann"};
-    QTest::newRow("percent anywhere") << "%MIS" << QStringList{"LES MISERABLES"};
-    QTest::newRow("apostrophe") << "l'" << QStringList{};
-    QTest::newRow("empty text lists all")
-        << "" << QStringList{"DUNE", "GERMINAL", "LES MISERABLES", "du cote de chez swann"};
+    for (const Mode mode : {Mode::Exact, Mode::Start}) {
+        const char* name = mode == Mode::Exact ? "exact: " : "start: ";
+        QTest::addRow("%sDU, either case", name) << mode << "DU" << QStringList{"DUNE", "du cote de chez swann"};
+        QTest::addRow("%sapostrophe", name) << mode << "l'" << QStringList{};
+        QTest::addRow("%sempty text lists all", name)
+            << mode << "" << QStringList{"DUNE", "GERMINAL", "LES MISERABLES", "du cote de chez swann"};
+    }
+    QTest::newRow("exact: percent anywhere") << Mode::Exact << "%MIS" << QStringList{"LES MISERABLES"};
+    QTest::newRow("start: percent is a sign") << Mode::Start << "%MIS" << QStringList{};
+    QTest::newRow("contains: a word inside") << Mode::Contains << "MIS" << QStringList{"LES MISERABLES"};
 }
 
 void TestBrowsing::searches()
 {
+    QFETCH(Preferences::SearchMode, mode);
     QFETCH(QString, typed);
     QFETCH(QStringList, titles);
     Fixture f;
     MainWindow& w = *f.w;
+    f.app.preferences().setSearchMode(mode);
+    f.app.preferencesController().searchModeChanged();
     select(w.bookList, 1);
     w.bookSearchField->setText(QStringLiteral("x"));
     w.bookSearchField->setText(typed);

@@ -375,6 +375,8 @@ void TestListUpdates::emptySearchPutsBackTheFullList()
 {
     Fixture f;
     MainWindow& w = *f.w;
+    // The searches that read the base at every changed text.
+    f.app.browser().setSearchMode(Preferences::SearchMode::Exact);
     const QStringList before = snapshot(w, *f.e);
     w.bookSearchField->setText(QStringLiteral("D"));
     QCOMPARE(static_cast<RecordListModel*>(w.bookList->model())->rowCount(), 3);

@@ -2,7 +2,10 @@
 
 #include "catalogue/PictureCodec.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QImageWriter>
 
 #include <poll.h>
 #include <signal.h>
@@ -88,17 +91,38 @@ void putChunk(QByteArray& bytes, const char* type, const QByteArray& contents)
     put32(bytes, quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
 }
 
-QByteArray png(quint32 width, quint32 height, const QByteArray& idat)
+QByteArray png(quint32 width, quint32 height, const QByteArray& idat, int bitDepth = 8, int colourType = 6,
+               bool interlaced = false)
 {
     QByteArray bytes("\x89PNG\r\n\x1A\n", 8);
     QByteArray header;
     put32(header, width);
     put32(header, height);
-    header.append("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, no interlace
+    put8(header, quint32(bitDepth));
+    put8(header, quint32(colourType));
+    header.append("\x00\x00", 2);
+    put8(header, interlaced ? 1 : 0);
     putChunk(bytes, "IHDR", header);
     putChunk(bytes, "IDAT", idat);
     putChunk(bytes, "IEND", {});
     return bytes;
+}
+
+// Filtered bytes of a picture: each line (of each Adam7 pass when interlaced) is a filter byte and its samples.
+qint64 pngDataSize(quint32 width, quint32 height, int bitsPerPixel, bool interlaced)
+{
+    const auto lines = [&](qint64 w, qint64 h) { return w > 0 && h > 0 ? h * (1 + (w * bitsPerPixel + 7) / 8) : 0; };
+    if (!interlaced)
+        return lines(width, height);
+    static const int startX[7] = {0, 4, 0, 2, 0, 1, 0};
+    static const int startY[7] = {0, 0, 4, 0, 2, 0, 1};
+    static const int stepX[7] = {8, 8, 4, 4, 2, 2, 1};
+    static const int stepY[7] = {8, 8, 8, 4, 4, 2, 2};
+    qint64 size = 0;
+    for (int pass = 0; pass < 7; ++pass)
+        size += lines((qint64(width) - startX[pass] + stepX[pass] - 1) / stepX[pass],
+                      (qint64(height) - startY[pass] + stepY[pass] - 1) / stepY[pass]);
+    return size;
 }
 
 } // namespace
@@ -191,6 +215,26 @@ QByteArray zeroPng(quint32 width, quint32 height)
     return png(width, height, zlibZeros(qint64(height) * (1 + 4 * qint64(width))));
 }
 
+QByteArray zeroPng(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced)
+{
+    const int channels = colourType == 0 || colourType == 3 ? 1 : colourType == 4 ? 2 : colourType == 2 ? 3 : 4;
+    const qint64 data = pngDataSize(width, height, bitDepth * channels, interlaced);
+    return png(width, height, zlibZeros(data), bitDepth, colourType, interlaced);
+}
+
+QByteArray progressiveJpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(90, 120, 150));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(60);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
 QByteArray pngHeader(quint32 width, quint32 height)
 {
     return png(width, height, zlibZeros(16));
@@ -268,6 +312,14 @@ QList<Case> cases()
         {QStringLiteral("PNG declaring 100000x100000"), pngHeader(100000, 100000), view, false},
         {QStringLiteral("PNG of 6000x6000 zeros"), zeroPng(6000, 6000), view, true},
         {QStringLiteral("PNG of 6000x6000 zeros, full size"), zeroPng(6000, 6000), QSize(), false},
+        // Qt reads 16-bit, grey and interlaced PNG whole, then scales: every copy counts.
+        {QStringLiteral("PNG RGBA 16-bit of 5000x5000 zeros"), zeroPng(5000, 5000, 16, 6, false), view, false},
+        {QStringLiteral("PNG grey 16-bit of 5790x5790 zeros"), zeroPng(5790, 5790, 16, 0, false), view, false},
+        {QStringLiteral("PNG interlaced of 6900x6900 zeros"), zeroPng(6900, 6900, 8, 6, true), view, false},
+        {QStringLiteral("PNG RGBA 16-bit of 2400x1600"), zeroPng(2400, 1600, 16, 6, false), view, true},
+        {QStringLiteral("PNG interlaced of 3000x2000"), zeroPng(3000, 2000, 8, 6, true), view, true},
+        {QStringLiteral("PNG grey of 4000x3000"), zeroPng(4000, 3000, 8, 0, false), view, true},
+        {QStringLiteral("progressive JPEG of 40 megapixels"), progressiveJpeg(7300, 5480), view, true},
         {QStringLiteral("TIFF declaring 100000x100000"), zeroTiff(100000, 100000), view, false},
         {QStringLiteral("TIFF of 4000x3000 zeros in one strip"), zeroTiff(4000, 3000), view, true},
         {QStringLiteral("TIFF of 64x64 in a 65536x65536 tile"), zeroTiff(64, 64, 65536), view, false},
@@ -286,6 +338,8 @@ QList<Case> cases()
          QSize(), false},
         {QStringLiteral("J2K of 8192x8192 RGB for a view"), jpeg2000Codestream(8192, 8192, 8192, 8192, 3, 5, 6), view,
          true},
+        {QStringLiteral("J2K of 2900x2900 RGB in one resolution"), jpeg2000Codestream(2900, 2900, 2900, 2900, 3, 0, 6),
+         view, true},
         {QStringLiteral("JP2 of 8192x8192 RGB for a view"),
          jp2File(jpeg2000Codestream(8192, 8192, 8192, 8192, 3, 5, 6)), view, true},
     };

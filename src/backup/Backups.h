@@ -1,0 +1,84 @@
+#pragma once
+
+#include "store/Progress.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class Clock;
+
+// Safety copies of catalogue bases: made with SQLite's backup interface from a connection of their own (never by
+// copying the file), checked, named "<base name> <YYYY-MM-DD HH-MM-SS>.ovd" in local time, never overwriting.
+// They go to the folder "sauvegardes" beside the base, or to the per-user data folder when that one cannot be
+// written. Each copy's kind is kept in a side file of that folder ("copies.ini"), never in a base.
+class Backups
+{
+public:
+    enum class Kind {
+        BeforeUpgrade, // kept forever
+        Automatic,     // the newest automaticKept of a base are kept
+        OnDemand,      // kept forever
+        BeforeRestore, // kept forever
+        Unknown,       // a copy the side file does not name: never deleted
+    };
+    static QString kindText(Kind kind);
+
+    static constexpr int automaticKept = 10;
+    static const QString folderName;
+
+    // fallbackFolder: where copies go when "sauvegardes" cannot be made beside the base (the per-user data folder
+    // when empty).
+    explicit Backups(const Clock& clock, QString fallbackFolder = QString());
+
+    // The folder copies of the base at basePath go to: "sauvegardes" beside it when it exists or can be made and
+    // can be written, else the fallback folder. Empty when neither can be used.
+    QString folderFor(const QString& basePath) const;
+
+    struct Copy {
+        QString path;
+        QDateTime made;
+        Kind kind = Kind::Unknown;
+    };
+
+    struct Outcome {
+        bool ok = false;
+        bool cancelled = false;
+        QString path;    // the copy, when ok
+        QString message; // why it failed, in French, when not ok
+    };
+
+    // Copies the base at basePath into folder (folderFor(basePath) when empty). The copy is written under a
+    // temporary name, checked, then given its name; on any failure or a cancel nothing is left behind and the base
+    // is untouched. A lock held by another program is waited for busyTimeoutMs at most.
+    Outcome copy(const QString& basePath, Kind kind, const QString& folder = QString(), const Progress& progress = {},
+                 int busyTimeoutMs = 20000) const;
+
+    // The copies of the base at basePath in both folders, newest first.
+    QList<Copy> list(const QString& basePath) const;
+
+    // Deletes the automatic copies of the base beyond the newest automaticKept; the paths deleted.
+    QStringList rotate(const QString& basePath) const;
+
+    // True when an automatic copy of the base was made on day.
+    bool hasAutomaticCopyOn(const QString& basePath, const QDate& day) const;
+
+    // Replaces the content of the base at basePath with the copy at copyPath, after checking the copy and making a
+    // copy (BeforeRestore) of the base as it is. Written through SQLite in one transaction: a failure or a cancel
+    // leaves the base as it was. The caller closes its connection first and opens the base again after.
+    struct RestoreOutcome {
+        bool ok = false;
+        bool cancelled = false;
+        QString undoCopy; // the copy of the state before the restore
+        QString message;  // what happened, in French
+    };
+    RestoreOutcome restore(const QString& basePath, const QString& copyPath, const Progress& progress = {},
+                           int busyTimeoutMs = 20000) const;
+
+private:
+    QString nameFor(const QString& basePath, const QString& folder) const;
+    QStringList folders(const QString& basePath) const;
+
+    const Clock& m_clock;
+    QString m_fallbackFolder;
+};

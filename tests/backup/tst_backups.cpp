@@ -1,0 +1,394 @@
+#include "backup/BaseCheck.h"
+#include "backup/Backups.h"
+#include "store/BasesFolder.h"
+#include "support/TestCatalogue.h"
+
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// A small catalogue with a row in every table, a cover and a NULL.
+QString fillBase(TestCatalogue& catalogue, const QString& name = u"Romans"_s)
+{
+    return catalogue.create(name, {
+        "INSERT INTO auteur (nom, prenom, id, image) VALUES ('Hugo', 'Victor', 1, x'89504e47')",
+        "INSERT INTO editeur (nomediteur, id) VALUES ('Hetzel', 1)",
+        "INSERT INTO categories VALUES (10, 'Romans')",
+        "INSERT INTO souscategorie VALUES (1010, 'XIXe', 10, 10)",
+        "INSERT INTO rangement VALUES (1, 'Salon')",
+        "INSERT INTO livres (titre, auteur, edition, id, image, souscategorie, classement, coauteur, note) "
+        "VALUES ('Les Misérables', 1, 1, 1, zeroblob(70000), 1010, 1, 0, NULL)",
+        "INSERT INTO pret VALUES (1, 1, 'Marie', 1400000000, NULL, 1400000000)",
+    });
+}
+
+// Every table of the file, row by row, as text: two files with the same dump hold the same rows.
+QStringList dump(const QString& path)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    QStringList lines;
+    QStringList tables;
+    SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
+    while (names.executeStep())
+        tables << QString::fromStdString(names.getColumn(0).getString());
+    for (const QString& table : tables) {
+        SQLite::Statement rows(db, "SELECT * FROM \"" + table.toStdString() + "\" ORDER BY rowid");
+        while (rows.executeStep()) {
+            QString line = table;
+            for (int c = 0; c < rows.getColumnCount(); ++c)
+                line += u'|' + QString::fromLatin1(QByteArray(static_cast<const char*>(rows.getColumn(c).getBlob()),
+                                                              rows.getColumn(c).getBytes())
+                                                       .toHex());
+            lines << line;
+        }
+    }
+    return lines;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+const QDateTime noon(QDate(2026, 12, 18), QTime(12, 0, 5));
+
+} // namespace
+
+class TestBackups : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void copyHoldsEveryRowAndIsNamedByTheClock();
+    void copiesOfTheSameSecondNeverOverwrite();
+    void check_data();
+    void check();
+    void rotationKeepsTheTenNewestAutomaticCopies();
+    void restoreAndItsUndo();
+    void restoreRefusesABadCopy_data();
+    void restoreRefusesABadCopy();
+    void failedCopyLeavesNothing_data();
+    void failedCopyLeavesNothing();
+    void unwritableFolderFallsBack();
+};
+
+void TestBackups::copyHoldsEveryRowAndIsNamedByTheClock()
+{
+    TestCatalogue catalogue;
+    const QString base = fillBase(catalogue);
+    const QByteArray before = bytesOf(base);
+    FixedClock clock(noon);
+    const Backups backups(clock, catalogue.file(u"fallback"_s));
+
+    qint64 lastDone = -1, lastTotal = -1;
+    const Backups::Outcome outcome = backups.copy(base, Backups::Kind::OnDemand, QString(), [&](qint64 d, qint64 t) {
+        if (t > 0) {
+            lastDone = d;
+            lastTotal = t;
+        }
+        return true;
+    });
+    QVERIFY2(outcome.ok, qPrintable(outcome.message));
+    QCOMPARE(outcome.path, catalogue.file(u"sauvegardes/Romans 2026-12-18 12-00-05.ovd"_s));
+    QCOMPARE(dump(outcome.path), dump(base));
+    QVERIFY(lastTotal > 0);
+    QCOMPARE(lastDone, lastTotal);
+    QVERIFY(BaseChecks::check(outcome.path).sound());
+    QCOMPARE(bytesOf(base), before);
+    // Only the copy and the side file of kinds: no partial file left.
+    QCOMPARE(filesIn(catalogue.file(u"sauvegardes"_s)),
+             (QStringList{u"copies.ini"_s, u"Romans 2026-12-18 12-00-05.ovd"_s}));
+    // The bases list shows the base alone.
+    const QList<BaseEntry> bases = BasesFolder::list(catalogue.dir() + u'/');
+    QCOMPARE(bases.size(), 1);
+    QCOMPARE(bases.first().name, u"Romans"_s);
+
+    const QList<Backups::Copy> copies = backups.list(base);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(copies.first().kind, Backups::Kind::OnDemand);
+    QCOMPARE(copies.first().made, noon);
+}
+
+void TestBackups::copiesOfTheSameSecondNeverOverwrite()
+{
+    TestCatalogue catalogue;
+    const QString base = fillBase(catalogue);
+    // Another base whose name starts like this one: its copies are not this base's.
+    const QString other = fillBase(catalogue, u"Romans 2"_s);
+    FixedClock clock(noon);
+    const Backups backups(clock, catalogue.file(u"fallback"_s));
+    const QString first = backups.copy(base, Backups::Kind::BeforeUpgrade).path;
+    TestCatalogue::run(base, {"DELETE FROM pret"});
+    const Backups::Outcome second = backups.copy(base, Backups::Kind::Automatic);
+    QVERIFY(backups.copy(other, Backups::Kind::Automatic).ok);
+    QVERIFY2(second.ok, qPrintable(second.message));
+    QCOMPARE(QFileInfo(second.path).fileName(), u"Romans 2026-12-18 12-00-05 (2).ovd"_s);
+    QCOMPARE(TestCatalogue::count(first, "SELECT count(*) FROM pret"), 1);
+    QCOMPARE(TestCatalogue::count(second.path, "SELECT count(*) FROM pret"), 0);
+    const QList<Backups::Copy> copies = backups.list(base);
+    QCOMPARE(copies.size(), 2);
+    QCOMPARE(copies[0].path, second.path);
+    QCOMPARE(copies[0].kind, Backups::Kind::Automatic);
+    QCOMPARE(copies[1].kind, Backups::Kind::BeforeUpgrade);
+}
+
+void TestBackups::check_data()
+{
+    QTest::addColumn<QByteArray>("content"); // raw file content, or empty for a catalogue made by SQL
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("problem"); // start of the first problem; empty when sound
+    QTest::addColumn<int>("version");
+
+    QTest::newRow("sound version 2") << QByteArray() << QStringList() << QString() << 2;
+    QTest::newRow("sound version 1")
+        << QByteArray() << QStringList{u"DROP TABLE pret"_s, u"UPDATE donnees SET num = 1"_s} << QString() << 1;
+    QTest::newRow("version 0 without donnees")
+        << QByteArray() << QStringList{u"DROP TABLE pret"_s, u"DROP TABLE donnees"_s} << QString() << 0;
+    QTest::newRow("newer version") << QByteArray() << QStringList{u"UPDATE donnees SET num = 3"_s}
+                                   << u"La base est en version 3, plus récente que ce programme (version 2 au plus)."_s
+                                   << 3;
+    QTest::newRow("version 2 without loans") << QByteArray() << QStringList{u"DROP TABLE pret"_s}
+                                             << u"La table « pret » manque."_s << 2;
+    QTest::newRow("missing column")
+        << QByteArray() << QStringList{u"ALTER TABLE livres DROP COLUMN coauteur"_s}
+        << u"La colonne « coauteur » manque dans la table « livres »."_s << 2;
+    QTest::newRow("foreign SQLite file")
+        << QByteArray() << QStringList{u"DROP TABLE livres"_s}
+        << u"Le fichier « test.ovd » est une base SQLite mais pas une base de catalogue : la table « livres » manque."_s
+        << -1;
+    QTest::newRow("not SQLite") << QByteArray("Ceci n'est pas une base.\n").repeated(200) << QStringList()
+                                << u"Le fichier « test.ovd » n'est pas une base SQLite."_s << -1;
+    QTest::newRow("zero bytes") << QByteArray("") << QStringList()
+                                << u"Le fichier « test.ovd » est une base SQLite mais pas une base de catalogue"_s
+                                << -1;
+}
+
+void TestBackups::check()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, statements);
+    QFETCH(QString, problem);
+    QFETCH(int, version);
+    TestCatalogue catalogue;
+    QString path = catalogue.file(u"test.ovd"_s);
+    if (content.isNull()) {
+        path = catalogue.create(u"test"_s);
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        for (const QString& statement : statements)
+            db.exec(statement.toStdString());
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QByteArray before = bytesOf(path);
+    const BaseCheck result = BaseChecks::check(path);
+    if (problem.isEmpty())
+        QVERIFY2(result.sound(), qPrintable(result.problems.join(u'\n')));
+    else
+        QVERIFY2(!result.sound() && result.problems.first().startsWith(problem),
+                 qPrintable(result.problems.join(u'\n')));
+    QCOMPARE(result.version, version);
+    QCOMPARE(bytesOf(path), before);
+}
+
+void TestBackups::rotationKeepsTheTenNewestAutomaticCopies()
+{
+    TestCatalogue catalogue;
+    const QString base = fillBase(catalogue);
+    FixedClock clock(noon);
+    const Backups backups(clock, catalogue.file(u"fallback"_s));
+    QStringList automatic;
+    QVERIFY(backups.copy(base, Backups::Kind::BeforeUpgrade).ok);
+    for (int day = 1; day <= 12; ++day) {
+        clock.set(noon.addDays(day));
+        automatic << backups.copy(base, Backups::Kind::Automatic).path;
+        if (day == 3)
+            QVERIFY(backups.copy(base, Backups::Kind::OnDemand, QString()).ok);
+    }
+    QVERIFY(backups.hasAutomaticCopyOn(base, noon.addDays(12).date()));
+    QVERIFY(!backups.hasAutomaticCopyOn(base, noon.addDays(13).date()));
+    QCOMPARE(backups.rotate(base), (QStringList{automatic[1], automatic[0]}));
+    QStringList left;
+    for (const Backups::Copy& copy : backups.list(base))
+        if (copy.kind == Backups::Kind::Automatic)
+            left.prepend(copy.path);
+    QCOMPARE(left, automatic.mid(2));
+    QCOMPARE(backups.list(base).size(), 12);
+    QVERIFY(backups.rotate(base).isEmpty());
+}
+
+void TestBackups::restoreAndItsUndo()
+{
+    TestCatalogue catalogue;
+    const QString base = fillBase(catalogue);
+    FixedClock clock(noon);
+    const Backups backups(clock, catalogue.file(u"fallback"_s));
+    const Backups::Outcome saved = backups.copy(base, Backups::Kind::OnDemand);
+    QVERIFY(saved.ok);
+    const QStringList original = dump(base);
+    TestCatalogue::run(base, {"INSERT INTO livres (titre, id) VALUES ('Notre-Dame de Paris', 2)", "DELETE FROM pret"});
+    const QStringList changed = dump(base);
+
+    clock.set(noon.addSecs(60));
+    const Backups::RestoreOutcome restored = backups.restore(base, saved.path);
+    QVERIFY2(restored.ok, qPrintable(restored.message));
+    QCOMPARE(dump(base), original);
+    QCOMPARE(restored.message,
+             u"La base « Romans » a été remplacée par la copie « Romans 2026-12-18 12-00-05.ovd ».\rSon état d'avant "
+             u"est gardé dans la copie « Romans 2026-12-18 12-01-05.ovd » : restaurez celle-ci pour annuler."_s);
+    QCOMPARE(backups.list(base).first().kind, Backups::Kind::BeforeRestore);
+
+    clock.set(noon.addSecs(120));
+    const Backups::RestoreOutcome undone = backups.restore(base, restored.undoCopy);
+    QVERIFY2(undone.ok, qPrintable(undone.message));
+    QCOMPARE(dump(base), changed);
+    QVERIFY(BaseChecks::check(base).sound());
+}
+
+void TestBackups::restoreRefusesABadCopy_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("newer version") << u"UPDATE donnees SET num = 3"_s
+                                   << u"La copie « Romans 2026-12-18 12-00-05.ovd » ne peut pas être restaurée : La "
+                                      u"base est en version 3, plus récente que ce programme (version 2 au plus)."_s;
+    QTest::newRow("not a catalogue") << u"DROP TABLE livres"_s
+                                     << u"La copie « Romans 2026-12-18 12-00-05.ovd » ne peut pas être restaurée : Le "
+                                        u"fichier « Romans 2026-12-18 12-00-05.ovd » est une base SQLite mais pas une "
+                                        u"base de catalogue : la table « livres » manque."_s;
+    QTest::newRow("damaged file") << QString()
+                                  << u"La copie « Romans 2026-12-18 12-00-05.ovd » ne peut pas être restaurée : "_s;
+}
+
+void TestBackups::restoreRefusesABadCopy()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    TestCatalogue catalogue;
+    const QString base = fillBase(catalogue);
+    FixedClock clock(noon);
+    const Backups backups(clock, catalogue.file(u"fallback"_s));
+    const QString copy = backups.copy(base, Backups::Kind::OnDemand).path;
+    if (damage.isEmpty()) {
+        // Pages after the first overwritten: the header still says SQLite.
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(4096));
+        file.write(QByteArray(8192, '\x5a'));
+    } else {
+        SQLite::Database db(copy.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec(damage.toStdString());
+    }
+    const QByteArray before = bytesOf(base);
+    clock.set(noon.addSecs(60));
+    const Backups::RestoreOutcome outcome = backups.restore(base, copy);
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.message.startsWith(message), qPrintable(outcome.message));
+    QCOMPARE(bytesOf(base), before);
+    // No copy of the current state is made for a refused restore.
+    QCOMPARE(backups.list(base).size(), 1);
+}
+
+void TestBackups::failedCopyLeavesNothing_data()
+{
+    QTest::addColumn<QString>("bad");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("read-only folder") << u"read-only"_s
+                                      << u"La copie de sécurité de « Romans.ovd » n'a pas été faite : le dossier des "
+                                         u"copies ne peut pas être écrit."_s;
+    QTest::newRow("locked base") << u"locked"_s
+                                 << u"La copie de sécurité de « Romans.ovd » n'a pas été faite : la base est occupée "
+                                    u"par un autre programme."_s;
+    QTest::newRow("file size limit") << u"full"_s
+                                     << u"La copie de sécurité de « Romans.ovd » n'a pas été faite : "_s;
+    QTest::newRow("cancelled") << u"cancel"_s << u"La copie de sécurité a été annulée ; rien n'a été gardé."_s;
+}
+
+void TestBackups::failedCopyLeavesNothing()
+{
+    QFETCH(QString, bad);
+    QFETCH(QString, message);
+    TestCatalogue catalogue;
+    const QString base = fillBase(catalogue);
+    // Enough pages for more than one step.
+    TestCatalogue::run(base, {"WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                              "INSERT INTO livres (titre, id, image) SELECT 'Livre', i, zeroblob(20000) FROM n"});
+    const QByteArray before = bytesOf(base);
+    FixedClock clock(noon);
+    const Backups backups(clock, catalogue.file(u"fallback"_s));
+    const QString folder = catalogue.file(u"copies"_s);
+    QVERIFY(QDir().mkpath(folder));
+
+    std::unique_ptr<SQLite::Database> locker;
+    rlimit oldLimit{};
+    Progress progress;
+    if (bad == u"read-only"_s) {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (QFileInfo(folder).isWritable())
+            QSKIP("running as a user who writes everywhere");
+    } else if (bad == u"locked"_s) {
+        locker = std::make_unique<SQLite::Database>(base.toStdString(), SQLite::OPEN_READWRITE);
+        locker->exec("BEGIN EXCLUSIVE");
+    } else if (bad == u"full"_s) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &oldLimit);
+        rlimit small = oldLimit;
+        small.rlim_cur = static_cast<rlim_t>(before.size() / 2);
+        setrlimit(RLIMIT_FSIZE, &small);
+    } else {
+        progress = [](qint64 done, qint64 total) { return total == 0 || done < total / 2; };
+    }
+    const Backups::Outcome outcome = backups.copy(base, Backups::Kind::OnDemand, folder, progress, 200);
+    if (bad == u"full"_s)
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+    locker.reset();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.cancelled, bad == u"cancel"_s);
+    QVERIFY2(outcome.message.startsWith(message), qPrintable(outcome.message));
+    QCOMPARE(filesIn(folder), QStringList());
+    QCOMPARE(bytesOf(base), before);
+}
+
+void TestBackups::unwritableFolderFallsBack()
+{
+    TestCatalogue catalogue;
+    const QString base = fillBase(catalogue);
+    FixedClock clock(noon);
+    const QString fallback = catalogue.file(u"fallback"_s);
+    const Backups backups(clock, fallback);
+    // A file where the folder of copies would go.
+    QFile blocker(catalogue.file(u"sauvegardes"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QCOMPARE(backups.folderFor(base), fallback);
+    const Backups::Outcome outcome = backups.copy(base, Backups::Kind::Automatic);
+    QVERIFY2(outcome.ok, qPrintable(outcome.message));
+    QCOMPARE(QFileInfo(outcome.path).absolutePath(), fallback);
+    QCOMPARE(backups.list(base).first().path, outcome.path);
+    QCOMPARE(backups.list(base).first().kind, Backups::Kind::Automatic);
+
+    // Neither folder can be made: a message, nothing written.
+    const Backups nowhere(clock, catalogue.file(u"sauvegardes/fallback"_s));
+    const Backups::Outcome refused = nowhere.copy(base, Backups::Kind::OnDemand);
+    QVERIFY(!refused.ok);
+    QVERIFY2(refused.message.startsWith(u"La copie de sécurité de « Romans.ovd » n'a pas été faite : aucun dossier ne "
+                                        u"peut recevoir les copies"_s),
+             qPrintable(refused.message));
+}
+
+QTEST_GUILESS_MAIN(TestBackups)
+#include "tst_backups.moc"
