@@ -10,7 +10,6 @@
 // Floor, numbers and window are timed in turns, run by run; wall-clock and processor time of the thread.
 
 #include "BenchSupport.h"
-#include "BenchTiming.h"
 #include "SyntheticCatalogue.h"
 #include "stats/Chart.h"
 #include "stats/Statistics.h"
@@ -212,9 +211,9 @@ int run(const QStringList& arguments)
     const QFont font = QApplication::font();
     for (const StatTable* table : {&s->bySubCategory, &s->byDecade, &s->loansPerMonth}) {
         for (const QSize size : {QSize(550, 340), QSize(1200, 800)}) {
-            const double ms = BenchTiming::medianMs([&](int) { Chart::image(*table, size, font); }, 31);
-            std::printf("chart %-22s %4d x %-4d %19.2f%10s   < 16\n", qPrintable(table->key), size.width(),
-                        size.height(), ms, "");
+            const Times ms = alternated({[&] { Chart::image(*table, size, font); }}, 31)[0];
+            std::printf("chart %-22s %4d x %-4d %11.2f%9.2f%18s   < 16\n", qPrintable(table->key), size.width(),
+                        size.height(), ms.wall, ms.cpu, "");
         }
     }
     return dialogs.messages == 0 ? 0 : 1;

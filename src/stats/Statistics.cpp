@@ -286,6 +286,7 @@ private:
 struct Loan {
     qint64 book;
     qint64 start; // 0 when not given
+    qint64 due;   // 0 when unknown
     bool open;
 };
 
@@ -319,10 +320,20 @@ public:
 private:
     void readLoans()
     {
-        Scan query(m_db, "SELECT pretidlivre, pretdateA, pretdateB IS NULL FROM pret");
+        // A due date recorded for the loan (a row of ovidal_due_dates that matches its id, book and start) replaces
+        // the default one; a base without that table has only default due dates.
+        const bool dueDates = tableExists(m_db, "ovidal_due_dates");
+        Scan query(m_db, dueDates ? "SELECT p.pretidlivre, p.pretdateA, p.pretdateB IS NULL, d.due FROM pret p "
+                                    "LEFT JOIN ovidal_due_dates d ON d.loan_id = p.pretref "
+                                    "AND d.book_id = p.pretidlivre AND d.loan_date = p.pretdateA"
+                                  : "SELECT pretidlivre, pretdateA, pretdateB IS NULL, NULL FROM pret");
         while (query.step()) {
             const qint64 book = query.integer(0);
-            m_loans.push_back({book, query.isNull(1) ? 0 : query.integer(1), query.integer(2) != 0});
+            const qint64 start = query.isNull(1) ? 0 : query.integer(1);
+            const qint64 due = !query.isNull(3) ? query.integer(3)
+                               : start          ? start + qint64(m_options.loanPeriodDays) * secondsPerDay
+                                                : 0;
+            m_loans.push_back({book, start, due, query.integer(2) != 0});
             m_loanedBooks.insert(book);
         }
     }
@@ -491,13 +502,12 @@ private:
         const int firstMonth = first.year() * 12 + first.month() - 1;
         std::vector<qint64> months(static_cast<size_t>(std::max(0, m_options.months)), 0);
         const qint64 todayValue = Dates::dateValue(today);
-        const qint64 period = qint64(m_options.loanPeriodDays) * secondsPerDay;
         for (const Loan& loan : m_loans) {
             if (!m_presentBooks.contains(loan.book))
                 continue;
             if (loan.open) {
                 ++s.loansInProgress;
-                if (loan.start && loan.start + period < todayValue)
+                if (loan.due && loan.due < todayValue)
                     ++s.loansOverdue;
             }
             if (!loan.start)

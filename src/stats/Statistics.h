@@ -64,7 +64,8 @@ struct CollectionStatistics {
 // "Sans catégorie", "Sans sous-catégorie", "Sans rangement". A year of 0, empty or not a number counts in
 // "Année inconnue". Languages are grouped with case and surrounding spaces ignored, under their most frequent
 // spelling. A book counts for its author and for its co-author. Loans whose book vanished are ignored; a loan
-// is overdue when it is still open loanPeriodDays days after its start, today not included.
+// is overdue when it is still open after its due day: the day recorded in ovidal_due_dates for that loan (its
+// id, book and start), else loanPeriodDays days after its start.
 namespace Statistics {
 
 struct Options {

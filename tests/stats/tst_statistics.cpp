@@ -85,6 +85,8 @@ private Q_SLOTS:
     void namedCases();
     void overdueFollowsPeriod_data();
     void overdueFollowsPeriod();
+    void overdueFollowsDueDates_data();
+    void overdueFollowsDueDates();
     void baseWithoutLoans();
     void readErrorIsMessage();
     void stampFollowsWrites();
@@ -218,6 +220,37 @@ void TestStatistics::overdueFollowsPeriod()
     QCOMPARE(result.statistics->loansOverdue, overdue);
     // Loans 2, 3 and 6 are open; loan 4's book vanished.
     QCOMPARE(result.statistics->loansInProgress, qint64(3));
+}
+
+// A due date recorded for a loan replaces the default one when it matches the loan's id, book and start.
+void TestStatistics::overdueFollowsDueDates_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<qint64>("overdue");
+
+    // By default (30 days) loan 2 of book 1, started on 01/02/2014, is the one late loan.
+    QTest::newRow("later due date") << "2, 1, strftime('%s', '2014-02-01'), strftime('%s', '2014-03-10')" << qint64(0);
+    QTest::newRow("due today") << "2, 1, strftime('%s', '2014-02-01'), strftime('%s', '2014-03-05')" << qint64(0);
+    QTest::newRow("earlier due date of loan 3")
+        << "3, 2, strftime('%s', '2014-03-01'), strftime('%s', '2014-03-04')" << qint64(2);
+    QTest::newRow("row of another book") << "2, 2, strftime('%s', '2014-02-01'), strftime('%s', '2014-03-10')"
+                                         << qint64(1);
+    QTest::newRow("row of another start")
+        << "2, 1, strftime('%s', '2014-01-31'), strftime('%s', '2014-03-10')" << qint64(1);
+}
+
+void TestStatistics::overdueFollowsDueDates()
+{
+    QFETCH(QString, row);
+    QFETCH(qint64, overdue);
+    TestCatalogue catalogue;
+    const QString path = catalogue.create(QStringLiteral("due"), fixture);
+    TestCatalogue::run(path, {"CREATE TABLE ovidal_due_dates (loan_id INTEGER PRIMARY KEY, book_id INTEGER NOT NULL, "
+                              "loan_date INTEGER NOT NULL, due INTEGER NOT NULL)",
+                              "INSERT INTO ovidal_due_dates VALUES (" + row.toStdString() + ")"});
+    const Statistics::Result result = computeOn(path);
+    QVERIFY2(result.statistics, qPrintable(result.error));
+    QCOMPARE(result.statistics->loansOverdue, overdue);
 }
 
 // A base made before loans existed: the books are counted, the loan numbers are 0 and nothing fails.
