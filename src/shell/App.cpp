@@ -179,6 +179,7 @@ void App::buildWindows()
         std::make_unique<StatisticsController>(m_base, *m_preferences, m_dialogs, m_clock, m_main.get());
     connect(m_main->statisticsButton, &QPushButton::clicked, m_statisticsController.get(),
             &StatisticsController::open);
+    connect(this, &App::catalogueChangedElsewhere, m_statisticsController.get(), &StatisticsController::refresh);
     connectMainWindow();
     connectEntryWindow();
     connectPrintWindow();

@@ -100,6 +100,7 @@ void TestStatisticsWindow::followsWrites_data()
     QTest::newRow("nothing written") << u"none"_s << u"Livres : 3"_s;
     QTest::newRow("this program") << u"own"_s << u"Livres : 4"_s;
     QTest::newRow("another program") << u"other"_s << u"Livres : 4"_s;
+    QTest::newRow("another program, seen by the main window") << u"other, main"_s << u"Livres : 4"_s;
 }
 
 void TestStatisticsWindow::followsWrites()
@@ -112,12 +113,18 @@ void TestStatisticsWindow::followsWrites()
     o.f.clock.set(QDateTime(QDate(2014, 3, 5), QTime(11, 30)));
     if (writer == u"own"_s)
         QVERIFY(o.f.app.base().exec("INSERT INTO livres (id, titre) VALUES (4, 'D')"));
-    else if (writer == u"other"_s)
+    else if (writer.startsWith(u"other"_s))
         TestCatalogue::run(o.f.path, {"INSERT INTO livres (id, titre) VALUES (4, 'D')"});
 
-    // What the window's activation and its periodic check call.
-    o.f.app.statisticsController().refresh();
+    if (writer.endsWith(u"main"_s))
+        QVERIFY(o.f.app.checkElsewhere()); // the statistics follow the main window's reread
+    else
+        o.f.app.statisticsController().refresh(); // what the window's activation and its periodic check call
     QCOMPARE(o.window->summaryLabels.first()->text(), books);
+    QCOMPARE(o.window->stateLabel->text(), writer == u"none"_s ? firstState : u"Chiffres du 05/03/2014 à 11:30"_s);
+    // Nothing is read again when nothing changed since.
+    o.f.clock.set(QDateTime(QDate(2014, 3, 5), QTime(12, 0)));
+    o.f.app.statisticsController().refresh();
     QCOMPARE(o.window->stateLabel->text(), writer == u"none"_s ? firstState : u"Chiffres du 05/03/2014 à 11:30"_s);
     VERIFY_SCRIPT(o.f.dialogs);
 }
