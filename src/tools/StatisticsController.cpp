@@ -119,7 +119,8 @@ void StatisticsController::showNumbers()
     const CollectionStatistics& s = *m_statistics;
     for (qsizetype i = 0; i < w.summaryLabels.size() && i < s.summary.rows.size(); ++i) {
         const StatRow& row = s.summary.rows[i];
-        w.summaryLabels[i]->setText(row.label + QStringLiteral(" : ") + Chart::number(row.count));
+        // Two lines, so that the number is never the part cut off.
+        w.summaryLabels[i]->setText(row.label + u'\n' + Chart::number(row.count));
     }
     const int current = std::max(0, w.chartList->currentRow());
     {

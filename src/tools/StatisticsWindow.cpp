@@ -21,7 +21,10 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window
                                         "loansInProgressLabel", "loansOverdueLabel", "neverLentLabel"};
     int x = 10;
     for (const char* name : summaryNames) {
-        QLabel* label = ui::label(this, name, {x, 10, 125, 24}, QString(), ui::Align::Centre);
+        // A name over its number: a plain label, since a fitted one draws a single line.
+        auto* label = ui::make<QLabel>(this, name, {x, 4, 125, 36});
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
         ui::setSunken(label);
         summaryLabels.append(label);
         x += 131;

@@ -71,8 +71,8 @@ void TestStatisticsWindow::opensWithNumbers()
     QCOMPARE(o.window->windowTitle(), u"Ovidal tesk: Statistiques"_s);
     // FixedClock: 05/03/2014; the loan of 10/01 is 54 days old.
     QCOMPARE(summaryTexts(*o.window),
-             QStringList({u"Livres : 3"_s, u"Auteurs : 1"_s, u"Editeurs : 0"_s, u"Prêts en cours : 1"_s,
-                          u"Prêts en retard : 1"_s, u"Livres jamais prêtés : 2"_s}));
+             QStringList({u"Livres\n3"_s, u"Auteurs\n1"_s, u"Editeurs\n0"_s, u"Prêts en cours\n1"_s,
+                          u"Prêts en retard\n1"_s, u"Livres jamais prêtés\n2"_s}));
     QCOMPARE(o.window->chartList->count(), 9);
 
     // Each chart shows with the table of its numbers.
@@ -97,10 +97,10 @@ void TestStatisticsWindow::followsWrites_data()
     QTest::addColumn<QString>("writer");
     QTest::addColumn<QString>("books");
 
-    QTest::newRow("nothing written") << u"none"_s << u"Livres : 3"_s;
-    QTest::newRow("this program") << u"own"_s << u"Livres : 4"_s;
-    QTest::newRow("another program") << u"other"_s << u"Livres : 4"_s;
-    QTest::newRow("another program, seen by the main window") << u"other, main"_s << u"Livres : 4"_s;
+    QTest::newRow("nothing written") << u"none"_s << u"Livres\n3"_s;
+    QTest::newRow("this program") << u"own"_s << u"Livres\n4"_s;
+    QTest::newRow("another program") << u"other"_s << u"Livres\n4"_s;
+    QTest::newRow("another program, seen by the main window") << u"other, main"_s << u"Livres\n4"_s;
 }
 
 void TestStatisticsWindow::followsWrites()
@@ -142,7 +142,7 @@ void TestStatisticsWindow::readErrorIsTold()
                                                          o.f.path),
              qPrintable(o.f.dialogs.calls().first().text));
     QCOMPARE(o.window->stateLabel->text(), u"Chiffres non lus"_s);
-    QCOMPARE(o.window->summaryLabels.first()->text(), u"Livres : 3"_s);
+    QCOMPARE(o.window->summaryLabels.first()->text(), u"Livres\n3"_s);
 }
 
 void TestStatisticsWindow::saveChart_data()
