@@ -24,10 +24,12 @@
 #include "shell/MainWindow.h"
 #include "kit/Resources.h"
 #include "store/CatalogueBase.h"
+#include "store/DataVersionWatcher.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -553,12 +555,45 @@ Action onTab(MainWindow& main, MainWindow::Tab tab)
     };
 }
 
+// Another program's commit: a second connection rewrites one book's title as it is.
+struct OtherProgram {
+    explicit OtherProgram(const std::string& path) : db(path, SQLite::OPEN_READWRITE) {}
+    void write(qint64 book) { db.exec("UPDATE livres SET titre = titre WHERE id = " + std::to_string(book)); }
+    SQLite::Database db;
+};
+
 std::vector<AppStep> appSteps(SQLite::Database& db, const CatalogueQueries& queries, Windows& windows,
-                              const Picks& picks)
+                              const Picks& picks, DataVersionWatcher& watcher, OtherProgram& other)
 {
     MainWindow& main = windows.main;
     Browser& browser = windows.browser;
     std::vector<AppStep> list;
+
+    // The check that runs on activation, tab change, before writes and every 2 s: no commit elsewhere.
+    list.push_back({"check for another program's commit", 101,
+                    [&db](int) { stepRows(db, "PRAGMA data_version"); },
+                    [&watcher](int) {
+                        if (watcher.check() != DataVersionWatcher::Check::Unchanged)
+                            std::printf(" (unexpected change) ");
+                    },
+                    [&watcher](int) { watcher.settle(); }, "< 0.1",
+                    [](double, double appMs) { return appMs < 0.1; }});
+
+    // After another connection's commit: the check sees it, then every view is read again.
+    list.push_back({"reread after another program's write", 5, [&db](int) { floorOf::refreshAllLists(db); },
+                    [&main, &browser, &watcher](int) {
+                        if (watcher.check() == DataVersionWatcher::Check::Changed)
+                            browser.rereadAll();
+                        else
+                            std::printf(" (change not seen) ");
+                        settle(main);
+                    },
+                    [&main, &watcher, &other, &picks](int run) {
+                        onTab(main, MainWindow::Books)(run);
+                        watcher.settle();
+                        other.write(picks.coveredBook(run));
+                    },
+                    "< 200", [](double, double appMs) { return appMs < 200; }});
 
     list.push_back({"refresh all lists", 5, [&db](int) { floorOf::refreshAllLists(db); },
                     [&main, &browser](int) {
@@ -635,10 +670,10 @@ std::vector<AppStep> appSteps(SQLite::Database& db, const CatalogueQueries& quer
 }
 
 void printAppTable(SQLite::Database& db, const CatalogueQueries& queries, Windows& windows, const Picks& picks,
-                   int runsOverride)
+                   int runsOverride, DataVersionWatcher& watcher, OtherProgram& other)
 {
     std::printf("\nwindow code, median ms%14s%11s%11s%11s   goal (ms)\n", "", "floor", "app", "app/floor");
-    for (const AppStep& step : appSteps(db, queries, windows, picks)) {
+    for (const AppStep& step : appSteps(db, queries, windows, picks, watcher, other)) {
         const int runs = runsOverride > 0 ? runsOverride : step.runs;
         std::printf("%-36s", qPrintable(step.name));
         std::fflush(stdout);
@@ -713,7 +748,9 @@ int run(const QStringList& arguments)
         }
 
         Windows windows(queries);
-        printAppTable(db, queries, windows, picks, runsOverride);
+        DataVersionWatcher watcher(base);
+        OtherProgram other(QFile::encodeName(path).toStdString());
+        printAppTable(db, queries, windows, picks, runsOverride, watcher, other);
 
         if (plans) {
             std::printf("\nquery plans:\n");

@@ -39,11 +39,14 @@ bool BaseOperations::createBase(const QString& path, OnFailure onFailure)
     return true;
 }
 
-bool BaseOperations::askForBase(OnFailure onFailure)
+bool BaseOperations::askForBase(OnFailure onFailure, Asked asked)
 {
     for (;;) {
-        if (m_dialogs.question(QStringLiteral("Ovidal tesk:Info"),
-                               QStringLiteral(" La base par défaut n a pas été trouvée, voulez vous en créer une?"))) {
+        const QString question =
+            asked == Asked::NotFound
+                ? QStringLiteral(" La base par défaut n a pas été trouvée, voulez vous en créer une?")
+                : QStringLiteral(" La base par défaut n'a pas pu être ouverte, voulez vous en créer une?");
+        if (m_dialogs.question(QStringLiteral("Ovidal tesk:Info"), question)) {
             for (;;) {
                 const QString path = m_dialogs.saveFile(
                     QStringLiteral("Choisissez le nom du fichier de votre nouvelle base"), QStringLiteral("livre"), {});
@@ -62,6 +65,7 @@ bool BaseOperations::askForBase(OnFailure onFailure)
         if (switchBase(path))
             return true;
         // The chosen file cannot be used (its opening said why): the question comes again.
+        asked = Asked::NotOpened;
     }
 }
 

@@ -40,7 +40,10 @@ public:
     bool createBase(const QString& path, OnFailure onFailure = OnFailure::KeepBase);
     // The question asked when there is no base to open (first start, last base deleted), then the creation
     // of a new base or the choice of an existing one. False when a dialog was cancelled or the creation failed.
-    bool askForBase(OnFailure onFailure);
+    // After a base file that exists but could not be opened (its message already shown), the question says so
+    // instead of claiming the base was not found.
+    enum class Asked { NotFound, NotOpened };
+    bool askForBase(OnFailure onFailure, Asked asked = Asked::NotFound);
     // Opens path and makes it the current base. False when it cannot be used: the message is shown, the
     // previous base stays open and the settings are not written.
     bool switchBase(const QString& path);

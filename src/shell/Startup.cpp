@@ -26,16 +26,21 @@ constexpr int enlargeFrom = 911;
 bool baseFileMissing(const QString& path)
 {
     const QFileInfo info(path);
-    return path.isEmpty() || !info.exists() || info.isDir() || info.size() == 0;
+    return path.isEmpty() || !info.exists() || info.isDir();
 }
 
 // Makes sure a base exists and is open with its lists; false when the user cancelled or the creation failed.
-// A base that cannot be used is reported by its opening, then the question is asked as for a missing one.
+// A file that cannot be used (a zero-byte one included) is reported by its opening, naming it, then the question
+// says the base could not be opened.
 bool openDefaultBase(App& app)
 {
-    if (!baseFileMissing(app.settings().basePath) && app.openCurrentBase())
-        return true;
-    return app.baseOperations().askForBase(BaseOperations::OnFailure::EndProgram) && !app.ended();
+    BaseOperations::Asked asked = BaseOperations::Asked::NotFound;
+    if (!baseFileMissing(app.settings().basePath)) {
+        if (app.openCurrentBase())
+            return true;
+        asked = BaseOperations::Asked::NotOpened;
+    }
+    return app.baseOperations().askForBase(BaseOperations::OnFailure::EndProgram, asked) && !app.ended();
 }
 
 } // namespace

@@ -24,8 +24,8 @@ using FaultChildren::Role;
 namespace {
 
 const QSize bigScreen(1280, 1024);
-const QString baseQuestion =
-    QStringLiteral("Ovidal tesk:Info| La base par défaut n a pas été trouvée, voulez vous en créer une?");
+const QString notOpenedQuestion =
+    QStringLiteral("Ovidal tesk:Info| La base par défaut n'a pas pu être ouverte, voulez vous en créer une?");
 const QString chooseQuestion = QStringLiteral("Choisissez une base existante:|");
 constexpr int shortLockWait = 300;
 
@@ -196,11 +196,8 @@ void TestBaseOpening::unusableBaseAtStartUp()
     if (holder)
         FaultChildren::release(*holder);
     VERIFY_SCRIPT(f.dialogs);
-    // A zero-byte file counts as missing at start-up.
-    const QStringList expected = kind == QLatin1String("zero bytes")
-                                     ? QStringList{baseQuestion, chooseQuestion}
-                                     : QStringList{expectedMessage(kind, path), baseQuestion, chooseQuestion};
-    QCOMPARE(f.dialogs.messages(), expected);
+    // The question does not claim a file it could not open was not found.
+    QCOMPARE(f.dialogs.messages(), (QStringList{expectedMessage(kind, path), notOpenedQuestion, chooseQuestion}));
     QVERIFY(!f.app.mainWindow().isVisible());
     QCOMPARE(f.books(), 0);
     QCOMPARE(FaultChildren::sha256(path), sha);

@@ -5,6 +5,7 @@
 #include "support/TestCatalogue.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 #include "documents/PrintWindow.h"
@@ -159,19 +160,30 @@ void TestStartup::nameOfAnExistingFileIsAskedAgain()
 void TestStartup::missingOrEmptyBaseFileAsks_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("asks");
-    QTest::newRow("catalogue base") << "base" << false;
-    QTest::newRow("zero bytes") << "empty" << true;
-    QTest::newRow("missing file") << "missing" << true;
-    QTest::newRow("a folder") << "folder" << true;
+    QTest::addColumn<bool>("chooseEmptyFile"); // "Non", then a zero-byte file chosen
+    QTest::addColumn<QStringList>("expected"); // with "@" for the named file, "#" for the chosen one
+    const QString choose = QStringLiteral("Choisissez une base existante:|");
+    const QString unusable = QStringLiteral("ovidal tesk:info|Le fichier %1 n'est pas une base de catalogue, il ne "
+                                            "peut pas être ouvert.");
+    const QString notOpened =
+        QStringLiteral("Ovidal tesk:Info| La base par défaut n'a pas pu être ouverte, voulez vous en créer une?");
+    QTest::newRow("catalogue base") << "base" << false << QStringList();
+    QTest::newRow("zero bytes: named, then the question says it could not be opened")
+        << "empty" << false << QStringList{unusable.arg(QStringLiteral("@")), notOpened, choose};
+    QTest::newRow("missing file") << "missing" << false << QStringList{baseQuestion, choose};
+    QTest::newRow("a folder") << "folder" << false << QStringList{baseQuestion, choose};
+    QTest::newRow("missing file, a zero-byte file chosen: asked again as not opened")
+        << "missing" << true << QStringList{baseQuestion, choose, unusable.arg(QStringLiteral("#")), notOpened, choose};
 }
 
 void TestStartup::missingOrEmptyBaseFileAsks()
 {
     QFETCH(QString, kind);
-    QFETCH(bool, asks);
+    QFETCH(bool, chooseEmptyFile);
+    QFETCH(QStringList, expected);
     Fixture f;
     QString path = f.catalogue.file(QStringLiteral("base.ovd"));
+    const QString chosen = f.catalogue.file(QStringLiteral("vide.ovd"));
     if (kind == QLatin1String("base")) {
         path = f.catalogue.create(QStringLiteral("base"));
     } else if (kind == QLatin1String("empty")) {
@@ -180,7 +192,14 @@ void TestStartup::missingOrEmptyBaseFileAsks()
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir(f.catalogue.dir()).mkdir(QStringLiteral("base.ovd")));
     }
+    if (chooseEmptyFile) {
+        QFile file(chosen);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        f.dialogs.answerNo();
+        f.dialogs.answerText(chosen);
+    }
     f.catalogue.writeSettings(path);
+    const bool asks = !expected.isEmpty();
     if (asks) {
         f.dialogs.answerNo();
         f.dialogs.answerText(QString());
@@ -188,7 +207,10 @@ void TestStartup::missingOrEmptyBaseFileAsks()
     const std::optional<int> exitCode = Startup::run(f.app, bigScreen);
     VERIFY_SCRIPT(f.dialogs);
     QCOMPARE(exitCode, asks ? std::optional<int>(0) : std::nullopt);
-    QCOMPARE(!f.dialogs.calls().isEmpty(), asks);
+    expected.replaceInStrings(QStringLiteral("@"), path).replaceInStrings(QStringLiteral("#"), chosen);
+    QCOMPARE(f.dialogs.messages(), expected);
+    if (kind == QLatin1String("empty"))
+        QCOMPARE(QFileInfo(path).size(), 0);
 }
 
 void TestStartup::screen_data()
