@@ -64,8 +64,11 @@ public:
 private:
     void load();
     void checkOptions();
-    qint64 authorFor(const PersonName& person);
+    qint64 authorFor(const PersonName& person, const QString& key);
     qint64 publisherFor(const QString& name);
+    // Folded keys, computed once per distinct spelling: names repeat row after row.
+    QString personKeyOf(const PersonName& person);
+    QString foldedName(const QString& name);
     // Sub-category and category of a row: found or created by name, or the chosen ones.
     std::pair<qint64, qint64> classify(const BookRow& row, int line);
     qint64 subCategoryIn(qint64 idc, const QString& name, int line);
@@ -93,6 +96,8 @@ private:
     QSet<qint64> m_storageIds;
     QHash<qint64, qint64> m_highestRank; // idsc -> highest classement
     QSet<QString> m_isbnKeys, m_titleKeys;
+    QHash<std::pair<QString, QString>, QString> m_personKeys;
+    QHash<QString, QString> m_foldedNames;
 };
 
 void Import::load()
@@ -160,9 +165,24 @@ void Import::checkOptions()
             m_options.storageId).arg(name)};
 }
 
-qint64 Import::authorFor(const PersonName& person)
+QString Import::personKeyOf(const PersonName& person)
 {
-    const QString key = personKey(person);
+    auto found = m_personKeys.find({person.name, person.firstName});
+    if (found == m_personKeys.end())
+        found = m_personKeys.insert({person.name, person.firstName}, personKey(person));
+    return *found;
+}
+
+QString Import::foldedName(const QString& name)
+{
+    auto found = m_foldedNames.find(name);
+    if (found == m_foldedNames.end())
+        found = m_foldedNames.insert(name, fold(name));
+    return *found;
+}
+
+qint64 Import::authorFor(const PersonName& person, const QString& key)
+{
     const auto found = m_authors.constFind(key);
     if (found != m_authors.constEnd()) {
         if (*found > 0) {
@@ -184,7 +204,7 @@ qint64 Import::authorFor(const PersonName& person)
 
 qint64 Import::publisherFor(const QString& name)
 {
-    const QString key = fold(name);
+    const QString key = foldedName(name);
     const auto found = m_publishers.constFind(key);
     if (found != m_publishers.constEnd()) {
         if (*found > 0) {
@@ -303,7 +323,8 @@ void Import::add(const QStringList& fields, int line)
     if (authorUnknown)
         author = {unknownAuthor, {}};
     const QString isbnKey = Isbn::duplicateKey(row.isbn);
-    const QString titleKey = fold(row.title) + QChar(0x1F) + personKey(author);
+    const QString authorKey = personKeyOf(author);
+    const QString titleKey = fold(row.title) + QChar(0x1F) + authorKey;
     const bool duplicate = isbnKey.isEmpty() ? m_titleKeys.contains(titleKey) : m_isbnKeys.contains(isbnKey);
     if (duplicate && m_options.duplicates == DuplicateRule::Skip) {
         ++m_summary.duplicatesSkipped;
@@ -315,8 +336,8 @@ void Import::add(const QStringList& fields, int line)
         m_summary.doubtfulIsbns << u"ligne %1 : %2"_s.arg(line).arg(row.isbn);
     if (authorUnknown)
         ++m_summary.unknownAuthors;
-    const qint64 authorId = std::abs(authorFor(author));
-    const qint64 coAuthorId = row.coAuthor.isEmpty() ? 0 : std::abs(authorFor(row.coAuthor));
+    const qint64 authorId = std::abs(authorFor(author, authorKey));
+    const qint64 coAuthorId = row.coAuthor.isEmpty() ? 0 : std::abs(authorFor(row.coAuthor, personKeyOf(row.coAuthor)));
     const bool publisherUnknown = row.publisher.trimmed().isEmpty();
     if (publisherUnknown)
         ++m_summary.unknownPublishers;
@@ -467,6 +488,10 @@ ImportOutcome importBooks(CatalogueBase& base, const ImportFile& file, const Imp
     const qint64 cacheSize = base.scalar("PRAGMA cache_size").value_or(-2000);
     base.exec("PRAGMA cache_size = -131072");
     const auto restoreCache = qScopeGuard([&] { base.exec("PRAGMA cache_size = " + std::to_string(cacheSize)); });
+    // The indexes built again at the end sort with a helper thread.
+    const qint64 threads = base.scalar("PRAGMA threads").value_or(0);
+    base.exec("PRAGMA threads = 2");
+    const auto restoreThreads = qScopeGuard([&] { base.exec("PRAGMA threads = " + std::to_string(threads)); });
     try {
         SQLite::Transaction transaction(*db);
         // The books' speed indexes are built again once, in sorted order, after a large import: cheaper than
