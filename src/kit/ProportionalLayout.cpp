@@ -1,6 +1,8 @@
 #include "kit/ProportionalLayout.h"
 
+#include <QLabel>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 ProportionalLayout::ProportionalLayout(QWidget& mainWindow) : m_main(mainWindow) {}
@@ -50,7 +52,7 @@ void ProportionalLayout::placeLogos(const QSize& size)
     const bool large = size.width() > largeLogoThreshold && size.height() > largeLogoThreshold;
     for (const Logos& logos : m_logos) {
         if (large) {
-            logos.large->setGeometry(largeLogoGeometry);
+            logos.large->setGeometry(largeLogoRect(logos.large));
             logos.large->show();
             logos.small->hide();
         } else {
@@ -59,4 +61,30 @@ void ProportionalLayout::placeLogos(const QSize& size)
             logos.large->hide();
         }
     }
+}
+
+QRect ProportionalLayout::largeLogoRect(const QWidget* logo)
+{
+    // The picture keeps its proportions inside the box, and shrinks further so that no other control of its
+    // window lies on it: the view is exactly the drawn picture.
+    const auto* label = qobject_cast<const QLabel*>(logo);
+    const QSize picture = label && !label->pixmap().isNull() ? label->pixmap().size() : largeLogoGeometry.size();
+    QSizeF drawn = QSizeF(picture).scaled(QSizeF(largeLogoGeometry.size()), Qt::KeepAspectRatio);
+    const QWidget* window = logo->parentWidget();
+    if (window) {
+        // Only the controls stacked above the logo (built after it) can lie on it.
+        const QObjectList& children = window->children();
+        for (qsizetype i = children.indexOf(logo) + 1; i < children.size(); ++i) {
+            const auto* control = qobject_cast<const QWidget*>(children.at(i));
+            if (!control || control->isWindow() || control->objectName().endsWith(QLatin1String("Logo")))
+                continue;
+            const QRect g = control->geometry();
+            if (g.right() < 0 || g.bottom() < 0 || g.left() >= drawn.width() || g.top() >= drawn.height())
+                continue;
+            // The largest picture anchored at the corner that ends left of the control or above it.
+            const double factor = std::max(g.left() / drawn.width(), g.top() / drawn.height());
+            drawn *= std::clamp(factor, 0.0, 1.0);
+        }
+    }
+    return {largeLogoGeometry.topLeft(), QSize(static_cast<int>(drawn.width()), static_cast<int>(drawn.height()))};
 }

@@ -33,6 +33,10 @@ public:
     // change this raises lays the controls out for the new size.
     void layOut();
 
+    // Where a window's large logo is drawn: its picture fitted into the large logo box with its proportions
+    // kept, clear of every other control of the window.
+    static QRect largeLogoRect(const QWidget* logo);
+
     // The size the rules ask for a window of the given size; the same size when it may stay.
     static QSize correctedSize(const QSize& size);
 

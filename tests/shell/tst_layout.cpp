@@ -297,9 +297,21 @@ void TestLayout::resize()
         auto* large = w->findChild<QWidget*>(QStringLiteral("largeLogo"));
         QCOMPARE(small->isHidden(), largeLogos);
         QCOMPARE(large->isHidden(), !largeLogos);
-        if (largeLogos)
-            QCOMPARE(large->geometry(), QRect(0, 0, 400, 180));
-        else
+        if (largeLogos) {
+            // The 400 x 300 picture keeps its proportions inside its box, and no control lies on it.
+            const QRect drawn = large->geometry();
+            QCOMPARE(drawn.topLeft(), QPoint(0, 0));
+            QVERIFY2(QRect(0, 0, 400, 180).contains(drawn), window);
+            QVERIFY2(drawn.height() >= 100, qPrintable(QString::number(drawn.height())));
+            QVERIFY(qAbs(drawn.width() * 3 - drawn.height() * 4) <= 4);
+            QCOMPARE(static_cast<QLabel*>(large)->pixmap().size(), QSize(400, 300));
+            const QObjectList& children = w->children();
+            for (qsizetype i = children.indexOf(large) + 1; i < children.size(); ++i) {
+                const auto* control = qobject_cast<const QWidget*>(children.at(i));
+                if (control && control != small && !control->isWindow() && !control->isHidden())
+                    QVERIFY2(!control->geometry().intersects(drawn), qPrintable(control->objectName()));
+            }
+        } else
             QCOMPARE(small->pos(), QPoint(0, 0));
         QCOMPARE(small->size(), small->property("baseGeometry").toRect().size());
     }
