@@ -1,7 +1,9 @@
 #include "cli/Cli.h"
 
 #include "catalogue/BaseMessages.h"
+#include "catalogue/Dates.h"
 #include "store/CatalogueBase.h"
+#include "store/Preferences.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -61,7 +63,8 @@ void printGeneralHelp(QTextStream& stream)
     std::vector<const Command*> sorted;
     for (const Command& command : commands())
         sorted.push_back(&command);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Command* a, const Command* b) { return a->order < b->order; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Command* a, const Command* b) { return a->order < b->order; });
     int width = 0;
     for (const Command* command : sorted)
         width = std::max(width, static_cast<int>(command->name.size()));
@@ -150,8 +153,9 @@ int run(const QStringList& arguments, Io& io)
     const int required = requiredCount(*command);
     if (positional.size() < required || positional.size() > command->arguments.size()) {
         QString expected = command->arguments.join(QLatin1Char(' '));
-        error(io, QStringLiteral("arguments attendus : %1 (« %2 %3 --help » pour l'aide).")
-                      .arg(expected, programName, name));
+        error(
+            io,
+            QStringLiteral("arguments attendus : %1 (« %2 %3 --help » pour l'aide).").arg(expected, programName, name));
         return Usage;
     }
     return command->run(parser, positional, io);
@@ -192,6 +196,41 @@ Progress progress(Io& io, bool report)
         }
         return !interrupted();
     };
+}
+
+std::optional<QDate> dayOption(const QCommandLineParser& parser, const QCommandLineOption& option, Io& io)
+{
+    if (!parser.isSet(option))
+        return QDate::currentDate();
+    const std::optional<qint64> day = Dates::readShortForm(parser.value(option));
+    if (!day) {
+        error(io, QStringLiteral("« %1 » n'est pas une date JJ/MM/AAAA.").arg(parser.value(option)));
+        return std::nullopt;
+    }
+    return Dates::dateOf(*day);
+}
+
+std::optional<int> loanPeriodOption(const QCommandLineParser& parser, const QCommandLineOption& option, Io& io)
+{
+    if (!parser.isSet(option))
+        return Preferences().loanPeriodDays();
+    bool ok = false;
+    const int days = parser.value(option).toInt(&ok);
+    if (!ok || days < Preferences::minLoanPeriodDays || days > Preferences::maxLoanPeriodDays) {
+        error(io, QStringLiteral("la durée d'un prêt est un nombre de jours de %1 à %2.")
+                      .arg(Preferences::minLoanPeriodDays)
+                      .arg(Preferences::maxLoanPeriodDays));
+        return std::nullopt;
+    }
+    return days;
+}
+
+QString tabField(QString text)
+{
+    for (QChar& c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return text;
 }
 
 } // namespace Cli

@@ -3,9 +3,11 @@
 #include "store/Progress.h"
 
 #include <QCommandLineOption>
+#include <QDate>
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class CatalogueBase;
 class QCommandLineParser;
@@ -56,6 +58,14 @@ void error(Io& io, const QString& message);
 // Opens path as the catalogue base without writing anything (no index is built); on failure the message
 // names the file and the cause, and false is returned.
 bool openBase(CatalogueBase& base, const QString& path, Io& io);
+
+// The day an option gives as JJ/MM/AAAA, today when it is not set; nothing (told) when it is not a date.
+std::optional<QDate> dayOption(const QCommandLineParser& parser, const QCommandLineOption& option, Io& io);
+// The loan period an option gives in days, the program's preference when it is not set; nothing (told) when it is
+// out of the preference's range.
+std::optional<int> loanPeriodOption(const QCommandLineParser& parser, const QCommandLineOption& option, Io& io);
+// A field of a tab-separated line: tabs and line breaks become spaces.
+QString tabField(QString text);
 
 // Catches Ctrl-C and termination requests from now on: the work stops at its next step and rolls back.
 void catchInterrupts();

@@ -4,7 +4,6 @@
 #include "lending/DueDates.h"
 #include "lending/LoanLedger.h"
 #include "store/CatalogueBase.h"
-#include "store/Preferences.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -19,52 +18,29 @@ const QCommandLineOption
                  QStringLiteral("Jours d'un prêt sans date de retour à lui (la préférence du programme sinon)."),
                  QStringLiteral("JOURS"));
 
-// A field of a tab-separated line: tabs and line breaks become spaces.
-QString field(QString text)
-{
-    for (QChar& c : text)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-    return text;
-}
-
 int runOverdue(const QCommandLineParser& parser, const QStringList& positional, Cli::Io& io)
 {
-    QDate today = QDate::currentDate();
-    if (parser.isSet(dayOption)) {
-        const std::optional<qint64> day = Dates::readShortForm(parser.value(dayOption));
-        if (!day) {
-            Cli::error(io, QStringLiteral("« %1 » n'est pas une date JJ/MM/AAAA.").arg(parser.value(dayOption)));
-            return Cli::Usage;
-        }
-        today = Dates::dateOf(*day);
-    }
-    int period = 0;
-    if (parser.isSet(periodOption)) {
-        bool ok = false;
-        period = parser.value(periodOption).toInt(&ok);
-        if (!ok || period < Preferences::minLoanPeriodDays || period > Preferences::maxLoanPeriodDays) {
-            Cli::error(io, QStringLiteral("la durée d'un prêt est un nombre de jours de %1 à %2.")
-                               .arg(Preferences::minLoanPeriodDays)
-                               .arg(Preferences::maxLoanPeriodDays));
-            return Cli::Usage;
-        }
-    } else {
-        period = Preferences().loanPeriodDays();
-    }
+    const std::optional<QDate> day = Cli::dayOption(parser, dayOption, io);
+    if (!day)
+        return Cli::Usage;
+    const std::optional<int> period = Cli::loanPeriodOption(parser, periodOption, io);
+    if (!period)
+        return Cli::Usage;
+    const QDate today = *day;
 
     CatalogueBase base;
     if (!Cli::openBase(base, positional.first(), io))
         return Cli::Failure;
-    const LoanLedger ledger(base, period);
+    const LoanLedger ledger(base, *period);
     const std::optional<std::vector<DueLoan>> loans = ledger.overdue(today);
     if (!loans) {
         Cli::error(io, QStringLiteral("les prêts n'ont pas pu être lus : %1").arg(ledger.failure()));
         return Cli::Failure;
     }
     for (const DueLoan& loan : *loans)
-        io.out << field(loan.borrower) << '\t' << field(loan.title) << '\t' << Dates::shortForm(loan.loanDate) << '\t'
-               << Dates::shortForm(loan.due) << '\t' << DueDates::daysLate(loan.due, today) << '\n';
+        io.out << Cli::tabField(loan.borrower) << '\t' << Cli::tabField(loan.title) << '\t'
+               << Dates::shortForm(loan.loanDate) << '\t' << Dates::shortForm(loan.due) << '\t'
+               << DueDates::daysLate(loan.due, today) << '\n';
     return Cli::Success;
 }
 

@@ -1,9 +1,7 @@
 #include "cli/Cli.h"
 
-#include "catalogue/Dates.h"
 #include "stats/Statistics.h"
 #include "store/CatalogueBase.h"
-#include "store/Preferences.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -18,40 +16,17 @@ const QCommandLineOption
                  QStringLiteral("Jours d'un prêt avant qu'il soit en retard (la préférence du programme sinon)."),
                  QStringLiteral("JOURS"));
 
-// A field of a tab-separated line: tabs and line breaks become spaces.
-QString field(QString text)
-{
-    for (QChar& c : text)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-    return text;
-}
-
 int runStats(const QCommandLineParser& parser, const QStringList& positional, Cli::Io& io)
 {
+    const std::optional<QDate> day = Cli::dayOption(parser, dayOption, io);
+    if (!day)
+        return Cli::Usage;
+    const std::optional<int> period = Cli::loanPeriodOption(parser, periodOption, io);
+    if (!period)
+        return Cli::Usage;
     Statistics::Options options;
-    options.today = QDate::currentDate();
-    if (parser.isSet(dayOption)) {
-        const std::optional<qint64> day = Dates::readShortForm(parser.value(dayOption));
-        if (!day) {
-            Cli::error(io, QStringLiteral("« %1 » n'est pas une date JJ/MM/AAAA.").arg(parser.value(dayOption)));
-            return Cli::Usage;
-        }
-        options.today = Dates::dateOf(*day);
-    }
-    if (parser.isSet(periodOption)) {
-        bool ok = false;
-        const int days = parser.value(periodOption).toInt(&ok);
-        if (!ok || days < Preferences::minLoanPeriodDays || days > Preferences::maxLoanPeriodDays) {
-            Cli::error(io, QStringLiteral("la durée d'un prêt est un nombre de jours de %1 à %2.")
-                               .arg(Preferences::minLoanPeriodDays)
-                               .arg(Preferences::maxLoanPeriodDays));
-            return Cli::Usage;
-        }
-        options.loanPeriodDays = days;
-    } else {
-        options.loanPeriodDays = Preferences().loanPeriodDays();
-    }
+    options.today = *day;
+    options.loanPeriodDays = *period;
 
     CatalogueBase base;
     if (!Cli::openBase(base, positional.first(), io))
@@ -67,9 +42,10 @@ int runStats(const QCommandLineParser& parser, const QStringList& positional, Cl
     }
     // Every line has three fields: the table, then its header line, then one line per row.
     for (const StatTable* table : result.statistics->tables()) {
-        io.out << table->key << '\t' << field(table->labelHeader) << '\t' << field(table->countHeader) << '\n';
+        io.out << table->key << '\t' << Cli::tabField(table->labelHeader) << '\t' << Cli::tabField(table->countHeader)
+               << '\n';
         for (const StatRow& row : table->rows)
-            io.out << table->key << '\t' << field(row.label) << '\t' << row.count << '\n';
+            io.out << table->key << '\t' << Cli::tabField(row.label) << '\t' << row.count << '\n';
     }
     return Cli::Success;
 }

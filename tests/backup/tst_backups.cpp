@@ -53,12 +53,6 @@ QStringList dump(const QString& path)
     return lines;
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -90,7 +84,7 @@ void TestBackups::copyHoldsEveryRowAndIsNamedByTheClock()
 {
     TestCatalogue catalogue;
     const QString base = fillBase(catalogue);
-    const QByteArray before = bytesOf(base);
+    const QByteArray before = TestCatalogue::bytes(base);
     FixedClock clock(noon);
     const Backups backups(clock, catalogue.file(u"fallback"_s));
 
@@ -108,7 +102,7 @@ void TestBackups::copyHoldsEveryRowAndIsNamedByTheClock()
     QVERIFY(lastTotal > 0);
     QCOMPARE(lastDone, lastTotal);
     QVERIFY(BaseChecks::check(outcome.path).sound());
-    QCOMPARE(bytesOf(base), before);
+    QCOMPARE(TestCatalogue::bytes(base), before);
     // Only the copy and the side file of kinds: no partial file left.
     QCOMPARE(filesIn(catalogue.file(u"sauvegardes"_s)),
              (QStringList{u"copies.ini"_s, u"Romans 2026-12-18 12-00-05.ovd"_s}));
@@ -195,7 +189,7 @@ void TestBackups::check()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    const QByteArray before = bytesOf(path);
+    const QByteArray before = TestCatalogue::bytes(path);
     const BaseCheck result = BaseChecks::check(path);
     if (problem.isEmpty())
         QVERIFY2(result.sound(), qPrintable(result.problems.join(u'\n')));
@@ -203,7 +197,7 @@ void TestBackups::check()
         QVERIFY2(!result.sound() && result.problems.first().startsWith(problem),
                  qPrintable(result.problems.join(u'\n')));
     QCOMPARE(result.version, version);
-    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(TestCatalogue::bytes(path), before);
 }
 
 void TestBackups::rotationKeepsTheTenNewestAutomaticCopies()
@@ -294,12 +288,12 @@ void TestBackups::restoreRefusesABadCopy()
         SQLite::Database db(copy.toStdString(), SQLite::OPEN_READWRITE);
         db.exec(damage.toStdString());
     }
-    const QByteArray before = bytesOf(base);
+    const QByteArray before = TestCatalogue::bytes(base);
     clock.set(noon.addSecs(60));
     const Backups::RestoreOutcome outcome = backups.restore(base, copy);
     QVERIFY(!outcome.ok);
     QVERIFY2(outcome.message.startsWith(message), qPrintable(outcome.message));
-    QCOMPARE(bytesOf(base), before);
+    QCOMPARE(TestCatalogue::bytes(base), before);
     // No copy of the current state is made for a refused restore.
     QCOMPARE(backups.list(base).size(), 1);
 }
@@ -328,7 +322,7 @@ void TestBackups::failedCopyLeavesNothing()
     // Enough pages for more than one step.
     TestCatalogue::run(base, {"WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
                               "INSERT INTO livres (titre, id, image) SELECT 'Livre', i, zeroblob(20000) FROM n"});
-    const QByteArray before = bytesOf(base);
+    const QByteArray before = TestCatalogue::bytes(base);
     FixedClock clock(noon);
     const Backups backups(clock, catalogue.file(u"fallback"_s));
     const QString folder = catalogue.file(u"copies"_s);
@@ -363,7 +357,7 @@ void TestBackups::failedCopyLeavesNothing()
     QCOMPARE(outcome.cancelled, bad == u"cancel"_s);
     QVERIFY2(outcome.message.startsWith(message), qPrintable(outcome.message));
     QCOMPARE(filesIn(folder), QStringList());
-    QCOMPARE(bytesOf(base), before);
+    QCOMPARE(TestCatalogue::bytes(base), before);
 }
 
 void TestBackups::unwritableFolderFallsBack()

@@ -1,3 +1,4 @@
+#include "support/CliRun.h"
 #include "support/TestCatalogue.h"
 
 #include <QProcess>
@@ -8,34 +9,6 @@
 namespace {
 
 using namespace Qt::StringLiterals;
-
-struct Result {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(OVIDAL_CLI), arguments);
-    Result result;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The file "base.ovd" of catalogue as the row asks: a sound catalogue, or one spoiled in a known way.
 QString makeBase(TestCatalogue& catalogue, const QString& kind)
@@ -108,15 +81,15 @@ void TestBackupCommands::check()
     QFETCH(QString, err);
     TestCatalogue catalogue;
     const QString path = makeBase(catalogue, base);
-    const QByteArray before = bytesOf(path);
-    const Result result = runCli({u"check"_s, path});
+    const QByteArray before = TestCatalogue::bytes(path);
+    const CliResult result = runCli({u"check"_s, path});
     QCOMPARE(result.code, code);
     QCOMPARE(result.out, out);
     if (err.endsWith(u'\n'))
         QCOMPARE(result.err, err);
     else
         QVERIFY2(result.err.startsWith(err) && (!err.isEmpty() || result.err.isEmpty()), qPrintable(result.err));
-    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(TestCatalogue::bytes(path), before);
     QCOMPARE(QDir(catalogue.dir()).entryList(QDir::Files | QDir::Hidden).size(), base == u"missing"_s ? 0 : 1);
 }
 
@@ -149,18 +122,18 @@ void TestBackupCommands::backup()
     QFETCH(QString, err);
     TestCatalogue catalogue;
     const QString path = makeBase(catalogue, base);
-    const QByteArray before = bytesOf(path);
+    const QByteArray before = TestCatalogue::bytes(path);
     const QString folder = folderGiven ? catalogue.file(u"copies"_s) : catalogue.file(u"sauvegardes"_s);
     QStringList arguments{u"backup"_s, path};
     if (folderGiven)
         arguments << folder;
-    const Result result = runCli(arguments);
+    const CliResult result = runCli(arguments);
     QCOMPARE(result.code, code);
     if (err.endsWith(u'\n'))
         QCOMPARE(result.err, err);
     else
         QVERIFY2(result.err.startsWith(err) && (!err.isEmpty() || result.err.isEmpty()), qPrintable(result.err));
-    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(TestCatalogue::bytes(path), before);
     const QStringList copies = QDir(folder).entryList({u"*.ovd"_s}, QDir::Files | QDir::Hidden);
     if (code != 0) {
         QCOMPARE(result.out, QString());
@@ -172,7 +145,7 @@ void TestBackupCommands::backup()
              qPrintable(copies.first()));
     QCOMPARE(result.out, QDir(folder).filePath(copies.first()) + u'\n');
     QCOMPARE(TestCatalogue::count(QDir(folder).filePath(copies.first()), "SELECT count(*) FROM livres"), 1);
-    const Result checked = runCli({u"check"_s, QDir(folder).filePath(copies.first())});
+    const CliResult checked = runCli({u"check"_s, QDir(folder).filePath(copies.first())});
     QCOMPARE(checked.out, u"La base est saine.\n"_s);
 }
 

@@ -1,31 +1,6 @@
-#include <QProcess>
+#include "support/CliRun.h"
+
 #include <QtTest>
-
-namespace {
-
-struct Result {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(OVIDAL_CLI), arguments);
-    Result result;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-} // namespace
 
 // The dispatcher of the command-line companion: what every command shares.
 class TestCli : public QObject
@@ -61,7 +36,7 @@ void TestCli::commandLine()
     QFETCH(int, code);
     QFETCH(QString, out);
     QFETCH(QString, err);
-    const Result result = runCli(arguments);
+    const CliResult result = runCli(arguments);
     QCOMPARE(result.code, code);
     // A full line is compared whole, the start of a longer text otherwise.
     if (out.endsWith(QLatin1Char('\n')))

@@ -1,3 +1,4 @@
+#include "support/CliRun.h"
 #include "support/TestCatalogue.h"
 
 #include <QProcess>
@@ -5,37 +6,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-struct Result {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(OVIDAL_CLI), arguments);
-    Result result;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 // The import and export commands: the same work as the windows, told in one line on failure.
 class TestCliExchange : public QObject
@@ -135,7 +105,7 @@ void TestCliExchange::commands()
         QVERIFY(input.open(QIODevice::WriteOnly));
         input.write(file);
     }
-    const QByteArray before = bytesOf(base);
+    const QByteArray before = TestCatalogue::bytes(base);
     for (QString& argument : arguments) {
         if (argument == u"BASE")
             argument = base;
@@ -144,7 +114,7 @@ void TestCliExchange::commands()
         else if (argument == u"absente.ovd")
             argument = catalogue.file(argument);
     }
-    const Result result = runCli(arguments);
+    const CliResult result = runCli(arguments);
     QCOMPARE(result.code, code);
     const QString shownOut = QString(result.out).replace(path, u"FICHIER"_s);
     if (out.endsWith(u'\n'))
@@ -162,9 +132,9 @@ void TestCliExchange::commands()
     QCOMPARE(TestCatalogue::count(base, "SELECT count(*) FROM livres"), books);
     // A command that fails or only tries writes nothing.
     if (code != 0 || arguments.contains(u"--dry-run"_s) || arguments.first() == u"export")
-        QVERIFY(bytesOf(base) == before);
+        QVERIFY(TestCatalogue::bytes(base) == before);
     if (arguments.first() == u"export" && code == 0) {
-        const QByteArray exported = bytesOf(path);
+        const QByteArray exported = TestCatalogue::bytes(path);
         QVERIFY2(exported.contains("Déjà là"), exported.constData());
         QCOMPARE(exported.startsWith("\xEF\xBB\xBF\"Titre\";"), arguments.contains(u"spreadsheet"_s));
     }

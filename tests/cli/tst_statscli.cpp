@@ -1,3 +1,4 @@
+#include "support/CliRun.h"
 #include "support/TestCatalogue.h"
 
 #include <QFile>
@@ -7,28 +8,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Result {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(OVIDAL_CLI), arguments);
-    Result result;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
 
 const std::initializer_list<std::string> fixture = {
     "INSERT INTO categories VALUES (10, 'Romans')",
@@ -58,7 +37,7 @@ void TestStatsCli::wholeOutput()
 {
     TestCatalogue catalogue;
     const QString path = catalogue.create(u"Stats"_s, fixture);
-    const Result result = runCli({u"stats"_s, path, u"--au"_s, u"05/03/2014"_s, u"--duree-pret"_s, u"10"_s});
+    const CliResult result = runCli({u"stats"_s, path, u"--au"_s, u"05/03/2014"_s, u"--duree-pret"_s, u"10"_s});
     QCOMPARE(result.err, QString());
     QCOMPARE(result.code, 0);
     QStringList months;
@@ -139,7 +118,7 @@ void TestStatsCli::refusals()
     for (QString& argument : arguments)
         argument = fill(argument);
     err = fill(err);
-    const Result result = runCli(arguments);
+    const CliResult result = runCli(arguments);
     QCOMPARE(result.code, code);
     QCOMPARE(result.out, QString());
     if (err.endsWith(u'\n'))

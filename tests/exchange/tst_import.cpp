@@ -22,14 +22,6 @@ QString fixture(const QString& name)
     return QStringLiteral(OVIDAL_TEST_DATA "/exchange/") + name;
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 QString write(const TestCatalogue& catalogue, const QByteArray& content, const QString& name = u"livres.csv"_s)
 {
     const QString path = catalogue.file(name);
@@ -304,12 +296,12 @@ void TestImport::refusedBeforeWriting()
             db.exec(statement);
         transaction.commit();
     }
-    const QByteArray before = bytesOf(path);
+    const QByteArray before = TestCatalogue::bytes(path);
     const ImportOutcome outcome =
         importInto(path, write(catalogue, content), {.subCategoryId = subCategory, .storageId = storage});
     QCOMPARE(outcome.status, ImportOutcome::Status::Failed);
     QCOMPARE(outcome.error, message);
-    QVERIFY(bytesOf(path) == before);
+    QVERIFY(TestCatalogue::bytes(path) == before);
 }
 
 void TestImport::cancelFailureAndTrialLeaveTheBase_data()
@@ -340,7 +332,7 @@ void TestImport::cancelFailureAndTrialLeaveTheBase()
         content += "Livre " + QByteArray::number(i) + ";Auteur " + QByteArray::number(i % 50) + ";Éditeur " +
                    QByteArray::number(i % 7) + "\n";
     const QString file = write(catalogue, content);
-    const QByteArray before = bytesOf(path);
+    const QByteArray before = TestCatalogue::bytes(path);
 
     int calls = 0;
     const Progress progress = [&](qint64 done, qint64 total) {
@@ -351,7 +343,7 @@ void TestImport::cancelFailureAndTrialLeaveTheBase()
         importInto(path, file, {.subCategoryId = 1010, .dryRun = how == u"dry run"}, progress);
     QCOMPARE(outcome.error, message);
     QCOMPARE(outcome.status, status);
-    QVERIFY(bytesOf(path) == before);
+    QVERIFY(TestCatalogue::bytes(path) == before);
     if (how == u"dry run") {
         QCOMPARE(outcome.summary.booksAdded, 3000);
         QCOMPARE(outcome.summary.authorsCreated, 50);
@@ -446,7 +438,7 @@ void TestImport::exportPresets()
     openBase(base, path);
     const QString file = catalogue.file(u"export.csv"_s);
     QCOMPARE(exportBooks(base, file, preset).status, ExportOutcome::Status::Exported);
-    QCOMPARE(bytesOf(file), expected);
+    QCOMPARE(TestCatalogue::bytes(file), expected);
 
     // A cancelled export leaves the file that was there.
     write(catalogue, "ancien", u"export.csv"_s);
@@ -454,7 +446,7 @@ void TestImport::exportPresets()
                               "INSERT INTO livres (titre) SELECT 'x' || i FROM n"});
     const ExportOutcome cancelled = exportBooks(base, file, preset, [](qint64, qint64) { return false; });
     QCOMPARE(cancelled.status, ExportOutcome::Status::Cancelled);
-    QCOMPARE(bytesOf(file), QByteArray("ancien"));
+    QCOMPARE(TestCatalogue::bytes(file), QByteArray("ancien"));
 }
 
 QTEST_GUILESS_MAIN(TestImport)

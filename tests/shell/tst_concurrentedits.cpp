@@ -55,12 +55,6 @@ QString foreignBase(const QString& folder)
     return path;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Kinds and values of the columns a save may rewrite, one text.
 QString stored(const QString& path)
 {
@@ -185,7 +179,7 @@ void TestConcurrentEdits::changedElsewhere()
 void TestConcurrentEdits::unchangedSaveWritesNothing()
 {
     Fixture f(true);
-    const QByteArray before = fileBytes(f.path);
+    const QByteArray before = TestCatalogue::bytes(f.path);
     f.open();
     // Stored texts keep their case in the form.
     QCOMPARE(f.e->titleField->text(), QStringLiteral("L'Étranger"));
@@ -193,7 +187,7 @@ void TestConcurrentEdits::unchangedSaveWritesNothing()
     f.save();
     VERIFY_SCRIPT(f.dialogs);
     QVERIFY(!f.e->isVisible());
-    QCOMPARE(fileBytes(f.path), before);
+    QCOMPARE(TestCatalogue::bytes(f.path), before);
 }
 
 void TestConcurrentEdits::untouchedColumnsKeepTheirValues()

@@ -3,6 +3,7 @@
 #include "store/CatalogueBase.h"
 #include "store/Settings.h"
 
+#include <QFile>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -48,4 +49,10 @@ long long TestCatalogue::count(const QString& path, const std::string& query)
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
     SQLite::Statement statement(db, query);
     return statement.executeStep() ? statement.getColumn(0).getInt64() : -1;
+}
+
+QByteArray TestCatalogue::bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

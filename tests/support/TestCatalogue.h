@@ -2,6 +2,7 @@
 
 #include "store/Clock.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <initializer_list>
@@ -17,6 +18,8 @@ public:
     // Runs statements on the file at path with a connection of its own.
     static void run(const QString& path, std::initializer_list<std::string> statements);
     static long long count(const QString& path, const std::string& query);
+    // The file's bytes; empty when it cannot be read.
+    static QByteArray bytes(const QString& path);
     // Writes config.txt in the temporary folder: basePath and this folder as the bases folder. Its path.
     QString writeSettings(const QString& basePath) const;
     QString dir() const { return m_dir.path(); }

@@ -2,6 +2,7 @@
 #include "kit/RecordListView.h"
 #include "shell/MainWindow.h"
 #include "support/StartedApp.h"
+#include "support/TestCatalogue.h"
 #include "tools/CopiesController.h"
 #include "tools/CopiesWindow.h"
 
@@ -13,12 +14,6 @@
 namespace {
 
 using namespace Qt::StringLiterals;
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList rowTexts(const QTreeWidget* list, int row)
 {
@@ -95,7 +90,7 @@ void TestCopiesWindow::onDemandCopyOfALockedBase()
 {
     Fixture f;
     f.app.base().setBusyTimeout(100);
-    const QByteArray before = bytesOf(f.path);
+    const QByteArray before = TestCatalogue::bytes(f.path);
     SQLite::Database locker(f.path.toStdString(), SQLite::OPEN_READWRITE);
     locker.exec("BEGIN EXCLUSIVE");
     QTest::mouseClick(f.app.mainWindow().backupButton, Qt::LeftButton);
@@ -104,7 +99,7 @@ void TestCopiesWindow::onDemandCopyOfALockedBase()
              QStringList{u"Ovidal tesk:Info|La copie de sécurité de « Romans.ovd » n'a pas été faite : la base est "
                          u"occupée par un autre programme."_s});
     QCOMPARE(QDir(f.copyFolder()).entryList({u"*.ovd"_s, u".*"_s}, QDir::Files | QDir::Hidden), QStringList());
-    QCOMPARE(bytesOf(f.path), before);
+    QCOMPARE(TestCatalogue::bytes(f.path), before);
 }
 
 void TestCopiesWindow::restoreAndUndoFromTheWindow()
@@ -153,7 +148,7 @@ void TestCopiesWindow::refusedRestoreLeavesTheBase()
     QTest::mouseClick(f.app.mainWindow().backupButton, Qt::LeftButton);
     const QString copy = f.app.copiesController().backups().list(f.path).first().path;
     TestCatalogue::run(copy, {"UPDATE donnees SET num = 3"});
-    const QByteArray before = bytesOf(f.path);
+    const QByteArray before = TestCatalogue::bytes(f.path);
     f.dialogs.clear();
     f.clock.set(f.clock.now().addSecs(60));
     const WindowRun run = restoreRow(f, 0);
@@ -162,7 +157,7 @@ void TestCopiesWindow::refusedRestoreLeavesTheBase()
              u"Ovidal tesk:Info|La copie « Romans 2014-03-05 10-00-00.ovd » ne peut pas être restaurée : La base est "
              u"en version 3, plus récente que ce programme (version 2 au plus)."_s);
     QCOMPARE(run.after.size(), 1);
-    QCOMPARE(bytesOf(f.path), before);
+    QCOMPARE(TestCatalogue::bytes(f.path), before);
     QVERIFY(f.app.base().isOpen());
     QCOMPARE(f.shownBooks(), 1);
 }
