@@ -10,7 +10,9 @@
 #include "support/StartedApp.h"
 #include "support/TestCatalogue.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -55,6 +57,26 @@ QString foreignBase(const QString& folder)
     return path;
 }
 
+// The base with a PNG stored as the book's and the author's picture, when asked.
+QString withPictures(const QString& path, bool pictures)
+{
+    if (!pictures)
+        return path;
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    for (const char* update : {"UPDATE livres SET image = ? WHERE id = 1", "UPDATE auteur SET image = ? WHERE id = 1"}) {
+        SQLite::Statement statement(db, update);
+        statement.bind(1, png.constData(), static_cast<int>(png.size()));
+        statement.exec();
+    }
+    return path;
+}
+
 // Kinds and values of the columns a save may rewrite, one text.
 QString stored(const QString& path)
 {
@@ -76,9 +98,9 @@ struct Fixture : StartedApp
     MainWindow* w = nullptr;
     EntryWindow* e = nullptr;
 
-    explicit Fixture(bool foreign = false)
+    explicit Fixture(bool foreign = false, bool pictures = false)
     {
-        start(foreign ? foreignBase(catalogue.dir())
+        start(foreign ? withPictures(foreignBase(catalogue.dir()), pictures)
                       : catalogue.create(
                             QStringLiteral("Partagee"),
                             {"INSERT INTO categories VALUES (10, 'ROMANS')",
@@ -113,6 +135,7 @@ class TestConcurrentEdits : public QObject
 private Q_SLOTS:
     void changedElsewhere_data();
     void changedElsewhere();
+    void unchangedSaveWritesNothing_data();
     void unchangedSaveWritesNothing();
     void untouchedColumnsKeepTheirValues();
     void saveUnderLockWaitsOnce();
@@ -176,9 +199,17 @@ void TestConcurrentEdits::changedElsewhere()
     }
 }
 
+void TestConcurrentEdits::unchangedSaveWritesNothing_data()
+{
+    QTest::addColumn<bool>("pictures");
+    QTest::newRow("no pictures stored") << false;
+    QTest::newRow("pictures stored") << true;
+}
+
 void TestConcurrentEdits::unchangedSaveWritesNothing()
 {
-    Fixture f(true);
+    QFETCH(bool, pictures);
+    Fixture f(true, pictures);
     const QByteArray before = TestCatalogue::bytes(f.path);
     f.open();
     // Stored texts keep their case in the form.
