@@ -8,8 +8,12 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+#include <algorithm>
 #include <compare>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace {
@@ -58,6 +62,105 @@ std::optional<RecordRows> readRows(SQLite::Database* db, const char* statement, 
     } catch (const SQLite::Exception&) {
         return std::nullopt;
     }
+}
+
+// A text column's UTF-8 bytes, valid until the statement steps again; NULL reads as empty.
+std::string_view textOf(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string_view();
+}
+
+// While a main list is read, whose pages are each read once in order, the connection's page cache is kept small, so
+// that the list's pages are not all kept in fresh memory; the cache gets its size back afterwards.
+class SmallPageCache
+{
+public:
+    explicit SmallPageCache(SQLite::Database& db) : m_db(db.getHandle())
+    {
+        m_pages = pragmaValue("PRAGMA cache_size");
+        if (m_pages)
+            sqlite3_exec(m_db, "PRAGMA cache_size = -2048", nullptr, nullptr, nullptr);
+    }
+    ~SmallPageCache()
+    {
+        if (m_pages)
+            sqlite3_exec(m_db, ("PRAGMA cache_size = " + std::to_string(*m_pages)).c_str(), nullptr, nullptr, nullptr);
+    }
+    SmallPageCache(const SmallPageCache&) = delete;
+    SmallPageCache& operator=(const SmallPageCache&) = delete;
+
+private:
+    std::optional<long long> pragmaValue(const char* pragma) const
+    {
+        sqlite3_stmt* query = nullptr;
+        std::optional<long long> value;
+        if (sqlite3_prepare_v2(m_db, pragma, -1, &query, nullptr) == SQLITE_OK && query &&
+            sqlite3_step(query) == SQLITE_ROW)
+            value = sqlite3_column_int64(query, 0);
+        sqlite3_finalize(query);
+        return value;
+    }
+
+    sqlite3* m_db;
+    std::optional<long long> m_pages;
+};
+
+// Rows and text bytes to reserve for a first reading of table's list, so that its buffers are not copied as they
+// grow (on a first touch every page costs): the table's highest id bounds its rows, a generous average length its
+// text; what is reserved and never filled is never touched. Bounded by the file, whose bytes hold every row.
+std::pair<size_t, qsizetype> firstReadingSize(SQLite::Database& db, const char* table)
+{
+    constexpr long long averageTextBytes = 40;
+    try {
+        const long long fileBytes = db.execAndGet("PRAGMA page_count").getInt64() *
+                                    db.execAndGet("PRAGMA page_size").getInt64();
+        const long long highest =
+            db.execAndGet(std::string("SELECT max(rowid) FROM ") + table).getInt64();
+        const long long rows = std::clamp<long long>(highest, 0, fileBytes / 16);
+        return {static_cast<size_t>(rows), static_cast<qsizetype>(std::min(rows * averageTextBytes, fileBytes))};
+    } catch (const SQLite::Exception&) {
+        return {0, 0};
+    }
+}
+
+// A main list of (id, text) or (id, a, b) shown as "a b", as readRows reads it. These lists reach a million rows:
+// they are stepped through SQLite's own interface, without a column object per value.
+std::optional<RecordRows> readMainList(SQLite::Database* db, const char* statement, const char* table,
+                                       bool twoTexts, const RecordRows* like)
+{
+    if (!db)
+        return std::nullopt;
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db->getHandle(), statement, -1, &query, nullptr) != SQLITE_OK || !query) {
+        sqlite3_finalize(query);
+        return std::nullopt;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalizer(query, sqlite3_finalize);
+    const SmallPageCache smallCache(*db);
+    RecordRows rows;
+    if (like && !like->empty()) {
+        rows.reserve(like->size() + like->size() / 64 + 16, like->textBytes() + like->textBytes() / 64 + 1024);
+    } else {
+        const auto [reservedRows, reservedText] = firstReadingSize(*db, table);
+        try {
+            rows.reserve(reservedRows, reservedText);
+        } catch (const std::bad_alloc&) {
+            // Too much to set aside at once: the rows grow as they are read.
+        }
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(query)) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(query, 0);
+        if (twoTexts)
+            rows.appendUtf8(id, textOf(query, 1), textOf(query, 2));
+        else
+            rows.appendUtf8(id, textOf(query, 1));
+    }
+    if (step != SQLITE_DONE)
+        return std::nullopt;
+    return rows;
 }
 
 // The rows of a record's list; no record has an id of 0 or less, so none is looked for.
@@ -148,26 +251,26 @@ CatalogueQueries::CatalogueQueries(CatalogueBase& base) : m_base(base) {}
 
 std::optional<RecordRows> CatalogueQueries::bookList() const
 {
-    return readRows(m_base.db(), CatalogueSql::bookList, bindNothing, idAndText);
+    return list(MainList::Books);
 }
 
 std::optional<RecordRows> CatalogueQueries::authorList() const
 {
-    return readRows(m_base.db(), CatalogueSql::authorList, bindNothing, idAndTwoTexts);
+    return list(MainList::Authors);
 }
 
 std::optional<RecordRows> CatalogueQueries::publisherList() const
 {
-    return readRows(m_base.db(), CatalogueSql::publisherList, bindNothing, idAndText);
+    return list(MainList::Publishers);
 }
 
 std::optional<RecordRows> CatalogueQueries::list(MainList list, const RecordRows* like) const
 {
     switch (list) {
-    case MainList::Books: return readRows(m_base.db(), CatalogueSql::bookList, bindNothing, idAndText, like);
-    case MainList::Authors: return readRows(m_base.db(), CatalogueSql::authorList, bindNothing, idAndTwoTexts, like);
+    case MainList::Books: return readMainList(m_base.db(), CatalogueSql::bookList, "livres", false, like);
+    case MainList::Authors: return readMainList(m_base.db(), CatalogueSql::authorList, "auteur", true, like);
     case MainList::Publishers:
-        return readRows(m_base.db(), CatalogueSql::publisherList, bindNothing, idAndText, like);
+        return readMainList(m_base.db(), CatalogueSql::publisherList, "editeur", false, like);
     }
     return std::nullopt;
 }

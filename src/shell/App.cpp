@@ -5,6 +5,7 @@
 #include "documents/PrintWindow.h"
 #include "lending/DueDates.h"
 #include "store/Clock.h"
+#include "store/StartupTrace.h"
 #include "loans/LoanController.h"
 #include "loans/LoanWindow.h"
 #include "shell/Browser.h"
@@ -108,12 +109,16 @@ void App::buildWindows()
         return;
     m_entry = std::make_unique<EntryWindow>();
     m_entry->hide();
+    StartupTrace::mark("entry window");
     m_main = std::make_unique<MainWindow>();
     m_main->hide();
+    StartupTrace::mark("main window");
     m_print = std::make_unique<PrintWindow>();
     m_print->hide();
+    StartupTrace::mark("print window");
     m_loan = std::make_unique<LoanWindow>(m_main.get());
     m_loan->hide();
+    StartupTrace::mark("loan window");
     m_dialogs.setParentWindow(m_main.get());
     m_browser = std::make_unique<Browser>(*m_main, *m_entry, m_queries);
     m_entryController =

@@ -9,6 +9,7 @@
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
 #include "kit/Widgets.h"
+#include "store/StartupTrace.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -184,8 +185,10 @@ bool Browser::refreshAllLists()
     const QScopedValueRollback guard(m_selecting, true);
 
     bool read = true;
-    for (const Kind kind : mainKinds)
+    for (const Kind kind : mainKinds) {
         read = reloadList(kind) && read;
+        StartupTrace::mark(kind == Kind::Book ? "book list" : kind == Kind::Author ? "author list" : "publisher list");
+    }
 
     m_storage = m_queries.storageList();
     fillStorage();
@@ -196,6 +199,7 @@ bool Browser::refreshAllLists()
 
     const CatalogueCounts counts = countsOfLists();
     showCounts(counts);
+    StartupTrace::mark("classification and counts");
     return read && m_storage && m_tree && counts.books && counts.authors && counts.publishers && counts.categories;
 }
 
@@ -738,6 +742,7 @@ void Browser::prepareSearchKeys()
         if (m_lists[static_cast<int>(kind)].loaded && !m_lists[static_cast<int>(kind)].full)
             modelOf(listOf(kind))->keys();
     }
+    StartupTrace::mark("search keys");
 }
 
 void Browser::titleSearch(const QString& text)

@@ -10,11 +10,13 @@
 #include "kit/Resources.h"
 #include "kit/Widgets.h"
 #include "store/Clock.h"
+#include "store/StartupTrace.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace Startup {
 namespace {
@@ -22,6 +24,21 @@ namespace {
 constexpr int enlargedWidth = 1086;
 constexpr int enlargedHeight = 905;
 constexpr int enlargeFrom = 911;
+
+// Marks the main window's first paint in the start-up trace.
+class PaintMark : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            StartupTrace::mark("first paint");
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
 
 bool baseFileMissing(const QString& path)
 {
@@ -49,12 +66,15 @@ std::optional<int> run(App& app, const QSize& screenSize)
 {
     Resources::load();
     QApplication::setWindowIcon(Resources::programIcon());
+    StartupTrace::mark("pictures and fonts");
     app.buildWindows();
+    StartupTrace::mark("windows built");
     app.settings().read();
 
     // Opening the base fills its lists and the loans list under one read lock.
     if (!openDefaultBase(app) || app.ended())
         return 0;
+    StartupTrace::mark("base open, lists filled");
 
     MainWindow& main = app.mainWindow();
     app.showBaseLabels();
@@ -71,7 +91,9 @@ std::optional<int> run(App& app, const QSize& screenSize)
     print.booksToggle->setIcon(QIcon(Resources::picture(3)));
     print.authorsToggle->setIcon(QIcon(Resources::picture(4)));
 
+    StartupTrace::mark("default pictures shown");
     app.layoutController().registerControls();
+    StartupTrace::mark("controls registered");
 
     if (screenSize.width() < minimumScreenWidth || screenSize.height() < minimumScreenHeight) {
         main.hide();
@@ -92,18 +114,24 @@ std::optional<int> run(App& app, const QSize& screenSize)
     app.baseOperations().listBases();
     // Shown once its lists are filled: its first frame already holds them.
     main.show();
+    StartupTrace::mark("main window shown");
     return std::nullopt;
 }
 
 int runProgram(Dialogs& dialogs)
 {
     Localisation::installFrench(*QCoreApplication::instance());
+    StartupTrace::mark("translations");
     Clock clock;
     App app(dialogs, clock);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->size() : QSize();
     if (const std::optional<int> exitCode = run(app, screenSize))
         return *exitCode;
+    if (StartupTrace::enabled()) {
+        QTimer::singleShot(0, [] { StartupTrace::mark("event loop"); });
+        app.mainWindow().installEventFilter(new PaintMark(&app.mainWindow()));
+    }
     QApplication::exec();
     // Shutdown: the App releases windows and the connection; nothing is asked or saved.
     return 0;

@@ -140,6 +140,8 @@ private Q_SLOTS:
 
     void listFills_data();
     void listFills();
+    void listsOfUnusualRows_data();
+    void listsOfUnusualRows();
     void categoryTree();
     void counts();
     void subCategories_data();
@@ -215,6 +217,38 @@ void TestCatalogueQueries::listFills()
     QFETCH(ListKind, kind);
     QFETCH(QStringList, expected);
     QCOMPARE(entries(fill(*m_queries, kind)), expected);
+}
+
+void TestCatalogueQueries::listsOfUnusualRows_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<ListKind>("kind");
+    QTest::addColumn<QStringList>("expected");
+
+    QStringList titles = allTitles;
+    titles.removeOne("Été indien #12");
+    titles.removeOne("La Mer #6");
+    QTest::newRow("books: an empty title first, an id near the largest")
+        << "UPDATE livres SET titre = NULL WHERE id = 6; UPDATE livres SET id = 9223372036854775000 WHERE id = 12"
+        << ListKind::Books << QStringList{" #6"} + titles + QStringList{"Été indien #9223372036854775000"};
+    QTest::newRow("authors: a first name missing")
+        << "UPDATE auteur SET prenom = NULL WHERE id = 2" << ListKind::Authors
+        << QStringList{"D'ORMESSON Jean #5", "DUMAS  #2", "HUGO Victor #1", "MAQUET Auguste #3", "dupont jean #4"};
+    QTest::newRow("publishers: a number for a name")
+        << "UPDATE editeur SET nomediteur = 10 WHERE id = 1" << ListKind::Publishers
+        << QStringList{"10 #1", "Albin Michel #2", "actes sud #3"};
+}
+
+// The main lists read every row whatever its id or its values, and leave the connection's page cache as it was.
+void TestCatalogueQueries::listsOfUnusualRows()
+{
+    QFETCH(QString, change);
+    QFETCH(ListKind, kind);
+    QFETCH(QStringList, expected);
+    QVERIFY(m_base->exec(change.toStdString()));
+    const qint64 cacheSize = m_base->db()->execAndGet("PRAGMA cache_size").getInt64();
+    QCOMPARE(entries(fill(*m_queries, kind)), expected);
+    QCOMPARE(m_base->db()->execAndGet("PRAGMA cache_size").getInt64(), cacheSize);
 }
 
 void TestCatalogueQueries::categoryTree()
