@@ -78,9 +78,6 @@ App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath, const QStr
     m_baseOperations.opener().fillLists = [this] {
         if (m_browser && !m_browser->refreshAllLists())
             return false;
-        // The folded keys of the searches are made once the window is on view, not at the first keystroke.
-        if (m_browser)
-            QTimer::singleShot(0, m_browser.get(), &Browser::prepareSearchKeys);
         refreshLoans();
         // Nothing of the previous base stays on view.
         if (m_browser) {
