@@ -33,6 +33,9 @@ struct Conflict {
     QString lines;
 };
 
+// The loaded book is no longer stored (another program deleted it): nothing was written.
+struct BookGone {};
+
 // A read the save depends on failed: nothing was written.
 struct ReadFailure {
     SQLite::Exception error;
@@ -378,7 +381,10 @@ void compareStored(SQLite::Database& db, EntryRecords::Table table, qint64 id, c
                    const QString& record, QString& lines)
 {
     const std::optional<EntryRecords::NamedRow> now = EntryRecords::storedRow(db, table, id);
-    // A deleted record cannot be overwritten: the save fails, naming it.
+    // A deleted record cannot be overwritten: the save stops, the book's deletion being offered a choice, another
+    // record's named in the failure.
+    if (!now && table == EntryRecords::Table::Book)
+        throw BookGone{};
     if (!now)
         throw WriteFailure{record + u' ' + QString::number(id) + u" n'existe plus dans la base"_s};
     if (EntryRecords::sameRow(now->values, loaded))
@@ -524,7 +530,8 @@ qint64 writeBook(CatalogueBase& base, SQLite::Database& db, const EntryForm& for
     columns.addIf(!loaded || form.cover != loaded->shown.cover, "image", picture(form.cover));
     if (!bookId)
         return columns.insert(db, "livres");
-    requireChange(columns.update(db, "livres", *bookId), u"le livre"_s, *bookId);
+    if (columns.update(db, "livres", *bookId) == 0)
+        throw BookGone{};
     return *bookId;
 }
 
@@ -683,6 +690,9 @@ SaveOutcome EntrySave::save(EntryForm& form)
             }
             outcome.reload = m_dialogs.question(u"Ovidal tesk: Info"_s, reloadQuestion());
             return outcome;
+        } catch (const BookGone&) {
+            outcome.bookGone = true;
+            return outcome;
         } catch (const SQLite::Exception& error) {
             failure = SqlErrors::cause(error);
         } catch (const WriteFailure& error) {
@@ -698,6 +708,13 @@ QString EntrySave::changedElsewhereQuestion(const QString& lines)
 {
     return u"Un autre programme a modifié cette fiche depuis que vous l'avez ouverte:\r"_s + lines +
            u"Souhaitez-vous enregistrer votre saisie par-dessus ces changements (Yes) ? Sinon rien n'est enregistré."_s;
+}
+
+QString EntrySave::bookGoneQuestion()
+{
+    return u"Ce livre n'existe plus dans la base : un autre programme l'a supprimé depuis que vous l'avez ouvert. "
+           "Votre saisie est toujours affichée.\rSouhaitez-vous l'enregistrer comme un nouveau livre (Yes) ? Sinon "
+           "la fiche est fermée sans rien enregistrer."_s;
 }
 
 QString EntrySave::reloadQuestion()

@@ -56,6 +56,9 @@ struct SaveOutcome {
     // Nothing was written because another program changed the loaded records, and the user asked to see them
     // as they now stand.
     bool reload = false;
+    // Nothing was written because another program deleted the loaded book (nothing was said: the caller asks
+    // bookGoneQuestion()).
+    bool bookGone = false;
 };
 
 // Save of the entry window: checks the form, confirms changes to existing records, and writes the author,
@@ -79,7 +82,8 @@ public:
     // update that finds no row to change, rolls everything back and is reported; saved is then false and the
     // form keeps what check and confirm made. Only the fields changed since a record was loaded are written (a
     // form equal to what was loaded writes nothing), and only while the loaded records are stored as they were:
-    // when another program changed them, the user is asked whether to overwrite, else whether to reload.
+    // when another program changed them, the user is asked whether to overwrite, else whether to reload; when it
+    // deleted the book, bookGone is set.
     // The whole save waits at most once for another program's lock.
     SaveOutcome save(EntryForm& form);
 
@@ -87,6 +91,8 @@ public:
     // offer to reload that follows a No.
     static QString changedElsewhereQuestion(const QString& lines);
     static QString reloadQuestion();
+    // Asked when the book being modified was deleted by another program: record the form as a new book, or close.
+    static QString bookGoneQuestion();
 
 private:
     CatalogueBase& m_base;

@@ -13,6 +13,8 @@
 #include "shell/EntryWindow.h"
 #include "shell/MainWindow.h"
 #include "kit/Widgets.h"
+#include "store/CatalogueBase.h"
+#include "store/SqlErrors.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -22,6 +24,10 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -174,39 +180,44 @@ bool EntryController::openForModification(qint64 bookId)
     const std::optional<BookRecord> book = EntryRecords::book(m_base, bookId);
     if (!book)
         return false;
+    showRecord(*book);
+    return true;
+}
+
+void EntryController::showRecord(const BookRecord& book)
+{
     EntryWindow& e = m_entry;
-    setId(e.bookIdLabel, QString::number(book->id));
+    setId(e.bookIdLabel, QString::number(book.id));
     showInPlaceOfMain();
     const QScopedValueRollback loading(m_loading, true);
-    const std::optional<StoredRow> row = EntryRecords::storedRow(m_base, EntryRecords::Table::Book, bookId);
+    const std::optional<StoredRow> row = EntryRecords::storedRow(m_base, EntryRecords::Table::Book, book.id);
     forgetLoaded();
     // Stored texts keep their case: only what the user types becomes capitals.
-    EntryWindow::showStored(e.titleField, book->title);
-    EntryWindow::showStored(e.yearField, book->year);
-    EntryWindow::showStored(e.isbnField, book->isbn);
-    e.notesEditor->setPlainText(book->notes);
-    EntryWindow::showStored(e.typeField, book->type);
-    EntryWindow::showStored(e.languageField, book->language);
-    e.summaryEditor->setPlainText(book->summary);
-    e.referenceLabel->setText(References::displayForm(book->subCategoryId, book->rank));
-    selectData(e.storageCombo, book->storageId);
+    EntryWindow::showStored(e.titleField, book.title);
+    EntryWindow::showStored(e.yearField, book.year);
+    EntryWindow::showStored(e.isbnField, book.isbn);
+    e.notesEditor->setPlainText(book.notes);
+    EntryWindow::showStored(e.typeField, book.type);
+    EntryWindow::showStored(e.languageField, book.language);
+    e.summaryEditor->setPlainText(book.summary);
+    e.referenceLabel->setText(References::displayForm(book.subCategoryId, book.rank));
+    selectData(e.storageCombo, book.storageId);
     {
         // The sub-category combo is filled once below, also when no category matches.
         const QSignalBlocker blocker(e.categoryCombo);
-        selectData(e.categoryCombo, book->categoryId);
+        selectData(e.categoryCombo, book.categoryId);
     }
     // The stored bytes are pending as they are, decodable or not: an unchanged save writes them back.
-    e.pendingCover = book->cover;
+    e.pendingCover = book.cover;
     Browser::showStoredPicture(e.coverView, e.pendingCover, 3);
     categoryChosen();
-    selectData(e.subCategoryCombo, book->subCategoryId);
-    loadAuthor(e.author, book->authorId);
-    if (book->coAuthorId != 0)
-        loadAuthor(e.coAuthor, book->coAuthorId);
-    loadPublisher(book->publisherId);
+    selectData(e.subCategoryCombo, book.subCategoryId);
+    loadAuthor(e.author, book.authorId);
+    if (book.coAuthorId != 0)
+        loadAuthor(e.coAuthor, book.coAuthorId);
+    loadPublisher(book.publisherId);
     if (row)
         m_loadedBook = std::make_shared<const LoadedRecord<EntryForm>>(LoadedRecord<EntryForm>{readForm(), *row});
-    return true;
 }
 
 void EntryController::loadAuthor(AuthorForm& form, qint64 id)
@@ -321,16 +332,26 @@ void EntryController::cancel()
         m_browser.showBook(id);
 }
 
-void EntryController::reload()
+bool EntryController::reload()
 {
     const QString bookId = m_entry.bookIdLabel->text();
     if (!bookId.isEmpty()) {
-        m_entry.resetForm();
-        if (openForModification(bookId.toLongLong()))
-            return;
-        // The book is gone: the form stays empty, ready for a new entry.
-        forgetLoaded();
-        return;
+        // Read before the form is reset: a book gone, or a read that fails, leaves the user's edits shown.
+        if (const std::optional<BookRecord> book = EntryRecords::book(m_base, bookId.toLongLong())) {
+            m_entry.resetForm();
+            showRecord(*book);
+            return true;
+        }
+        QString failure = u"La fiche n'a pas pu être rechargée, votre saisie reste affichée."_s;
+        try {
+            SQLite::Database* db = m_base.db();
+            if (db && !EntryRecords::storedRow(*db, EntryRecords::Table::Book, bookId.toLongLong()))
+                return false;
+        } catch (const SQLite::Exception& error) {
+            failure += u" Cause : "_s + SqlErrors::cause(error);
+        }
+        m_dialogs.information(u"Ovidal tesk: Info"_s, failure);
+        return true;
     }
     if (m_loadedAuthor)
         loadAuthor(m_entry.author, m_loadedAuthor->shown.id.toLongLong());
@@ -338,6 +359,20 @@ void EntryController::reload()
         loadAuthor(m_entry.coAuthor, m_loadedCoAuthor->shown.id.toLongLong());
     if (m_loadedPublisher)
         loadPublisher(m_loadedPublisher->shown.id.toLongLong());
+    return true;
+}
+
+bool EntryController::offerAsNewBook()
+{
+    if (!m_dialogs.question(u"Ovidal tesk: Info"_s, EntrySave::bookGoneQuestion())) {
+        cancel();
+        return false;
+    }
+    // The form becomes a new book; the author, co-author and publisher keep what was loaded of them.
+    setId(m_entry.bookIdLabel, QString());
+    m_entry.referenceLabel->clear();
+    m_loadedBook.reset();
+    return save();
 }
 
 EntryForm EntryController::readForm() const
@@ -461,8 +496,9 @@ bool EntryController::save()
     }
     const SaveOutcome outcome = m_save.save(form);
     writeBack(form, outcome.check);
-    if (outcome.reload)
-        reload();
+    // The book deleted by another program, found by the save or by the reload the user asked for.
+    if (outcome.bookGone || (outcome.reload && !reload()))
+        return offerAsNewBook();
     if (!outcome.saved)
         return false;
     backToMain();

@@ -16,6 +16,7 @@ class MainWindow;
 class QLabel;
 class QWidget;
 struct AuthorForm;
+struct BookRecord;
 
 // The entry window's operations: opening it empty or on a book, loading authors and publishers, the name
 // searches, the sub-category choice, pictures, cancel and save.
@@ -59,7 +60,14 @@ private:
 
     // What the form showed right after loading each record, with its stored row; reset with the form.
     void forgetLoaded();
-    void reload();
+    // Fills the form with the stored book, its author, co-author and publisher, remembered as loaded.
+    void showRecord(const BookRecord& book);
+    // Shows the records as they are now stored. False, the form untouched, when the book no longer exists; a
+    // read that fails is said and leaves the form as it is.
+    bool reload();
+    // The book was deleted by another program: the user records the form as a new book (saved, true when
+    // written) or closes the window without saving.
+    bool offerAsNewBook();
 
     std::shared_ptr<const LoadedRecord<EntryForm>> m_loadedBook;
     std::shared_ptr<const LoadedRecord<PersonForm>> m_loadedAuthor, m_loadedCoAuthor;

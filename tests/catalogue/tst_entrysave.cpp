@@ -806,21 +806,22 @@ void TestEntrySave::failingStatementRollsBack_data()
     QTest::addColumn<QList<bool>>("answers");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("authors");
+    QTest::addColumn<bool>("bookGone");
 
     QTest::newRow("new author and publisher not left behind")
         << FormEdit([](EntryForm& form) { form = newEntry(); }) << QList<bool>{} << QStringList{failure + u"refus"_s}
-        << QStringList{u"7|Hugo|Victor|Poète"_s};
+        << QStringList{u"7|Hugo|Victor|Poète"_s} << false;
     QTest::newRow("author update undone")
         << FormEdit([](EntryForm& form) { form.author.biography = u"Romancier"_s; }) << QList<bool>{true}
         << QStringList{authorQuestion(asAuthor, u"- Sa Biographie\r"_s), failure + u"refus"_s}
-        << QStringList{u"7|Hugo|Victor|Poète"_s};
+        << QStringList{u"7|Hugo|Victor|Poète"_s} << false;
     QTest::newRow("author deleted meanwhile: not asked, reported")
         << FormEdit([](EntryForm& form) {
                form.author.id = u"99"_s;
                form.author.biography = u"Romancier"_s;
            })
         << QList<bool>{} << QStringList{failure + u"l'auteur 99 n'existe plus dans la base"_s}
-        << QStringList{u"7|Hugo|Victor|Poète"_s};
+        << QStringList{u"7|Hugo|Victor|Poète"_s} << false;
     QTest::newRow("co-author deleted meanwhile: author update undone")
         << FormEdit([](EntryForm& form) {
                form.author.biography = u"Romancier"_s;
@@ -830,19 +831,19 @@ void TestEntrySave::failingStatementRollsBack_data()
         << QList<bool>{true}
         << QStringList{authorQuestion(asAuthor, u"- Sa Biographie\r"_s),
                        failure + u"le co-auteur 98 n'existe plus dans la base"_s}
-        << QStringList{u"7|Hugo|Victor|Poète"_s};
+        << QStringList{u"7|Hugo|Victor|Poète"_s} << false;
     QTest::newRow("publisher deleted meanwhile")
         << FormEdit([](EntryForm& form) { form.publisher.id = u"97"_s; }) << QList<bool>{}
-        << QStringList{failure + u"l'éditeur 97 n'existe plus dans la base"_s} << QStringList{u"7|Hugo|Victor|Poète"_s};
-    QTest::newRow("book deleted meanwhile: the update finds no row")
+        << QStringList{failure + u"l'éditeur 97 n'existe plus dans la base"_s} << QStringList{u"7|Hugo|Victor|Poète"_s}
+        << false;
+    // Not said here: the entry window asks what to do with the form.
+    QTest::newRow("book deleted meanwhile: the update finds no row, the author's undone")
         << FormEdit([](EntryForm& form) {
                form.bookId = u"42"_s;
                form.author.biography = u"Romancier"_s;
            })
-        << QList<bool>{true}
-        << QStringList{authorQuestion(asAuthor, u"- Sa Biographie\r"_s),
-                       failure + u"le livre 42 n'existe plus dans la base"_s}
-        << QStringList{u"7|Hugo|Victor|Poète"_s};
+        << QList<bool>{true} << QStringList{authorQuestion(asAuthor, u"- Sa Biographie\r"_s)}
+        << QStringList{u"7|Hugo|Victor|Poète"_s} << true;
 }
 
 void TestEntrySave::failingStatementRollsBack()
@@ -851,6 +852,7 @@ void TestEntrySave::failingStatementRollsBack()
     QFETCH(QList<bool>, answers);
     QFETCH(QStringList, messages);
     QFETCH(QStringList, authors);
+    QFETCH(bool, bookGone);
     Fixture fixture(hugoAtGallimard + refuseBooks);
     EntryForm form = storedEntry();
     edit(form);
@@ -862,6 +864,7 @@ void TestEntrySave::failingStatementRollsBack()
 
     QVERIFY(outcome.check.ok);
     QVERIFY(!outcome.saved);
+    QCOMPARE(outcome.bookGone, bookGone);
     QCOMPARE(form.title, title);
     QCOMPARE(fixture.dialogs.messages(), messages);
     VERIFY_SCRIPT(fixture.dialogs);

@@ -21,6 +21,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A base made by another tool: its own CREATE statements, lower-case and accented texts, NULL wherever a
@@ -139,6 +141,8 @@ private Q_SLOTS:
     void unchangedSaveWritesNothing();
     void untouchedColumnsKeepTheirValues();
     void saveUnderLockWaitsOnce();
+    void bookDeletedElsewhere_data();
+    void bookDeletedElsewhere();
 };
 
 void TestConcurrentEdits::changedElsewhere_data()
@@ -257,6 +261,59 @@ void TestConcurrentEdits::saveUnderLockWaitsOnce()
     QVERIFY(f.e->isVisible());
     QCOMPARE(f.e->titleField->text(), QStringLiteral("GERMINAL (POCHE)"));
     other.exec("ROLLBACK");
+}
+
+void TestConcurrentEdits::bookDeletedElsewhere_data()
+{
+    QTest::addColumn<bool>("changedFirst"); // the other program changes the notes first, the user asks to reload
+    QTest::addColumn<bool>("recordAsNew");
+    QTest::newRow("deleted before the save, recorded as a new book") << false << true;
+    QTest::newRow("deleted before the save, closed without saving") << false << false;
+    QTest::newRow("deleted while the reload is asked, recorded as a new book") << true << true;
+    QTest::newRow("deleted while the reload is asked, closed without saving") << true << false;
+}
+
+// The book being modified is deleted by another program: the user's edits stay in the form while the user is told
+// and chooses between recording them as a new book and closing without saving; nothing is written without a Yes.
+void TestConcurrentEdits::bookDeletedElsewhere()
+{
+    QFETCH(bool, changedFirst);
+    QFETCH(bool, recordAsNew);
+    Fixture f;
+    f.open();
+    QTest::keyClicks(f.e->titleField, " (poche)");
+    const auto deleteBook = [&f] { f.other({"DELETE FROM livres WHERE id=1"}); };
+    QStringList expected;
+    if (changedFirst) {
+        f.other({"UPDATE livres SET note='changee ailleurs' WHERE id=1"});
+        f.dialogs.answerNo();
+        f.dialogs.answer(true, deleteBook);
+        expected << QStringLiteral("Ovidal tesk: Info|") + EntrySave::changedElsewhereQuestion(u"- le livre: notes\r"_s)
+                 << QStringLiteral("Ovidal tesk: Info|") + EntrySave::reloadQuestion();
+    } else {
+        deleteBook();
+    }
+    QString shownWhenAsked;
+    f.dialogs.answer(recordAsNew, [&f, &shownWhenAsked] {
+        shownWhenAsked = f.e->isVisible() ? f.e->titleField->text() + u'|' + f.e->notesEditor->toPlainText()
+                                          : QStringLiteral("closed");
+    });
+    expected << QStringLiteral("Ovidal tesk: Info|Ce livre n'existe plus dans la base : un autre programme l'a supprimé "
+                               "depuis que vous l'avez ouvert. Votre saisie est toujours affichée.\rSouhaitez-vous "
+                               "l'enregistrer comme un nouveau livre (Yes) ? Sinon la fiche est fermée sans rien "
+                               "enregistrer.");
+    f.save();
+    QCOMPARE(f.dialogs.messages(), expected);
+    VERIFY_SCRIPT(f.dialogs);
+    QCOMPARE(shownWhenAsked, QStringLiteral("GERMINAL (POCHE)|premiere"));
+    QVERIFY(!f.e->isVisible());
+    SQLite::Database db(f.path.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement books(db, "SELECT titre || '|' || note || '|' || auteur || '|' || edition || '|' || "
+                                "souscategorie FROM livres");
+    QStringList stored;
+    while (books.executeStep())
+        stored << QString::fromUtf8(books.getColumn(0).getText());
+    QCOMPARE(stored, recordAsNew ? QStringList{QStringLiteral("GERMINAL (POCHE)|premiere|1|1|1010")} : QStringList{});
 }
 
 QTEST_MAIN(TestConcurrentEdits)

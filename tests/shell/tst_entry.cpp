@@ -415,7 +415,7 @@ void TestEntry::recordDeletedMeanwhileKeepsTheWindowOpen_data()
 {
     QTest::addColumn<QString>("deletion");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("book") << "DELETE FROM livres WHERE id=2" << "le livre 2 n'existe plus dans la base";
+    // The book deleted meanwhile: tst_concurrentedits, bookDeletedElsewhere.
     QTest::newRow("author") << "DELETE FROM auteur WHERE id=2" << "l'auteur 2 n'existe plus dans la base";
     QTest::newRow("co-author") << "DELETE FROM auteur WHERE id=3" << "le co-auteur 3 n'existe plus dans la base";
     QTest::newRow("publisher") << "DELETE FROM editeur WHERE id=2"

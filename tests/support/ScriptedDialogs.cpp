@@ -18,6 +18,11 @@ void ScriptedDialogs::information(const QString& caption, const QString& text)
 bool ScriptedDialogs::question(const QString& caption, const QString& text)
 {
     m_calls.append({Kind::Question, caption, text, {}, {}});
+    if (!m_answers.isEmpty() && m_answers.head().typeId() == qMetaTypeId<QuestionScript>()) {
+        const QuestionScript script = m_answers.dequeue().value<QuestionScript>();
+        script.meanwhile();
+        return script.yes;
+    }
     return takeAnswer("question", QMetaType::Bool).toBool();
 }
 

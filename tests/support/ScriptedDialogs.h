@@ -15,6 +15,13 @@ struct ExecScript {
 };
 Q_DECLARE_METATYPE(ExecScript)
 
+// An answer to a question, given after meanwhile has run (what another program does while the question is shown).
+struct QuestionScript {
+    bool yes = false;
+    std::function<void()> meanwhile;
+};
+Q_DECLARE_METATYPE(QuestionScript)
+
 // Records every modal in order and answers from a queue. A modal without a queued answer of its kind
 // records an "unexpected" failure and answers No or Cancel; answers left unused fail at check time.
 class ScriptedDialogs : public Dialogs
@@ -36,6 +43,10 @@ public:
     void answerYes() { m_answers.enqueue(true); }
     void answerNo() { m_answers.enqueue(false); }
     void answerText(const QString& text) { m_answers.enqueue(text); }
+    void answer(bool yes, std::function<void()> meanwhile)
+    {
+        m_answers.enqueue(QVariant::fromValue(QuestionScript{yes, std::move(meanwhile)}));
+    }
     void answerExec(int result) { m_answers.enqueue(result); }
     // The dialog is handed to script (shown, so that its controls can be worked), which gives exec's result.
     // A template, so that tests without widgets never need QDialog's definition.
