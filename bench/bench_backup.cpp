@@ -1,14 +1,18 @@
-// bench_backup [--dir <folder>] [--books <n>] [--no-covers] [--runs <n>]
+// bench_backup [--dir <folder>] [--books <n>] [--no-covers] [--runs <n>] [--base <file>]
 //
 // Times a safety copy of a synthetic catalogue (SQLite's backup interface, then the integrity check of the copy)
 // against VACUUM INTO run alone by SQLite's shell (sqlite3, when installed; else the same statement in process),
-// and the delay that the automatic copy adds to the first write of a day. Copies go to a temporary folder beside
-// the catalogue and are deleted after each run.
+// and the delay that the automatic copy adds to the first write of a day: made at the write, prepared in the
+// background after an opening long enough before, and prepared but still under way at a write right after the
+// opening. Copies go to a temporary folder beside the catalogue and are deleted after each run. --base times an
+// existing catalogue instead of a synthetic one; the first-write rows write one unchanged title into it, so give
+// it a copy.
 #include "BenchSupport.h"
 #include "SyntheticCatalogue.h"
 
 #include "backup/AutomaticCopies.h"
 #include "backup/Backups.h"
+#include "store/CatalogueBase.h"
 #include "store/Clock.h"
 
 #include <QDir>
@@ -21,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,7 +53,8 @@ int run(const QStringList& arguments)
     const int runs = std::max(1, options.number(QStringLiteral("--runs"), 3));
     if (options.unknown())
         return 2;
-    const QString path = SyntheticCatalogue::ensure(dir, books, covers);
+    const QString given = options.text(QStringLiteral("--base"), QString());
+    const QString path = given.isEmpty() ? SyntheticCatalogue::ensure(dir, books, covers) : given;
     if (path.isEmpty())
         return 1;
     QTemporaryDir scratch(QFileInfo(path).absolutePath() + QStringLiteral("/copies-XXXXXX"));
@@ -107,7 +113,59 @@ int run(const QStringList& arguments)
             ok = copies.beforeWrite(path).isEmpty() && ok;
         },
         clearAll, runs);
-    std::printf("first write of the day delay  %9.0f ms  goal < 1000 ms\n", automatic);
+    std::printf("first write of the day delay  %9.0f ms  (copy made at the write)\n", automatic);
+
+    // The program's way: the copy is prepared once the base is open, kept or waited for at the first write.
+    CatalogueBase base;
+    if (base.open(path) != CatalogueBase::OpenOutcome::Opened) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        return 1;
+    }
+    const auto firstWrite = [&] {
+        base.write([](SQLite::Database& db) { db.exec("UPDATE livres SET titre = titre WHERE id = 1"); });
+    };
+    std::vector<double> backgroundMs;
+    std::vector<double> writeMs;
+    for (int run = 0; run < runs; ++run) {
+        {
+            AutomaticCopies copies(backups, clock);
+            copies.attach(base, {}, [&ok](const QString&) { ok = false; });
+            QElapsedTimer background;
+            background.start();
+            copies.prepare(path);
+            copies.waitForPreparation();
+            backgroundMs.push_back(background.nsecsElapsed() / 1e6);
+            QElapsedTimer write;
+            write.start();
+            firstWrite();
+            writeMs.push_back(write.nsecsElapsed() / 1e6);
+            base.beforeWrite = nullptr;
+            base.beforeWriteAction = nullptr;
+        }
+        ok = ok && backups.list(path).size() == 1;
+        clearAll();
+    }
+    std::sort(backgroundMs.begin(), backgroundMs.end());
+    std::sort(writeMs.begin(), writeMs.end());
+    const double prepared = backgroundMs[backgroundMs.size() / 2];
+    const double afterOpening = writeMs[writeMs.size() / 2];
+    QElapsedTimer plain;
+    plain.start();
+    firstWrite();
+    const double plainWrite = plain.nsecsElapsed() / 1e6;
+    std::printf("first write, opened %.1f s before %9.0f ms  (same write without copy %0.f ms)  goal < 1000 ms\n",
+                prepared / 1000, afterOpening - 0, plainWrite);
+    const double rightAfter = medianMs(
+        [&] {
+            AutomaticCopies copies(backups, clock);
+            copies.attach(base, {}, [&ok](const QString&) { ok = false; });
+            copies.prepare(path);
+            firstWrite();
+            base.beforeWrite = nullptr;
+            base.beforeWriteAction = nullptr;
+        },
+        clearAll, runs);
+    std::printf("first write right after opening %7.0f ms  (waits for the background copy)\n", rightAfter);
     if (!ok)
         std::fprintf(stderr, "a copy failed\n");
     return ok ? 0 : 1;

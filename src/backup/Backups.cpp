@@ -5,6 +5,7 @@
 #include "store/Clock.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -144,10 +145,62 @@ bool copyPages(SQLite::Database& source, SQLite::Database& destination, const Pr
     return true;
 }
 
-// A read transaction that holds the shared lock from now on (waiting busyTimeout at most).
-std::unique_ptr<SQLite::Database> readSnapshot(const QString& path, int busyTimeoutMs)
+// Counts the time a connection waits for another program's lock, within a bound.
+struct LockWait {
+    qint64 leftMs;
+    qint64 waitedMs = 0;
+    // Told while waiting (0 of 0); false stops the wait.
+    const Progress* progress = nullptr;
+    bool stopped = false;
+};
+
+int countedBusyHandler(void* data, int)
 {
-    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY, busyTimeoutMs);
+    auto* wait = static_cast<LockWait*>(data);
+    const qint64 left = wait->leftMs - wait->waitedMs;
+    if (left <= 0)
+        return 0;
+    if (wait->progress && *wait->progress && !(*wait->progress)(0, 0)) {
+        wait->stopped = true;
+        return 0;
+    }
+    const int step = static_cast<int>(std::min<qint64>(left, 20));
+    QElapsedTimer slept;
+    slept.start();
+    sqlite3_sleep(step);
+    wait->waitedMs += std::max<qint64>(slept.elapsed(), 1);
+    return 1;
+}
+
+// Waits for locks through wait while it lives, then puts a plain timeout back.
+class CountedWait
+{
+public:
+    CountedWait(SQLite::Database& db, LockWait& wait) : m_db(db), m_wait(wait)
+    {
+        sqlite3_busy_handler(m_db.getHandle(), countedBusyHandler, &m_wait);
+    }
+    ~CountedWait() { m_db.setBusyTimeout(static_cast<int>(std::max<qint64>(m_wait.leftMs, 0))); }
+    CountedWait(const CountedWait&) = delete;
+    CountedWait& operator=(const CountedWait&) = delete;
+
+private:
+    SQLite::Database& m_db;
+    LockWait& m_wait;
+};
+
+long long dataVersion(SQLite::Database& db)
+{
+    SQLite::Statement version(db, "PRAGMA data_version");
+    version.executeStep();
+    return version.getColumn(0).getInt64();
+}
+
+// A read transaction that holds the shared lock from now on (waiting wait.leftMs at most).
+std::shared_ptr<SQLite::Database> readSnapshot(const QString& path, LockWait& wait)
+{
+    auto db = std::make_shared<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY);
+    const CountedWait counted(*db, wait);
     db->exec("BEGIN");
     SQLite::Statement first(*db, "SELECT count(*) FROM sqlite_master");
     first.executeStep();
@@ -208,24 +261,37 @@ QString Backups::folderFor(const QString& basePath) const
     return QString();
 }
 
-QString Backups::nameFor(const QString& basePath, const QString& folder) const
+QString Backups::nameFor(const QString& basePath, const QString& folder, const QString& ownPart) const
 {
     const QString stem = CatalogueBase::baseNameOf(basePath) + u' ' + m_clock.now().toString(stampFormat);
     QString name = stem + u".ovd"_s;
     const QDir dir(folder);
-    for (int n = 2; dir.exists(name) || dir.exists(u'.' + name + partSuffix); ++n)
+    const auto taken = [&](const QString& candidate) {
+        const QString part = u'.' + candidate + partSuffix;
+        return dir.exists(candidate) || (part != ownPart && dir.exists(part));
+    };
+    for (int n = 2; taken(name); ++n)
         name = stem + u" ("_s + QString::number(n) + u").ovd"_s;
     return name;
 }
 
-Backups::Outcome Backups::copy(const QString& basePath, Kind kind, const QString& folder, const Progress& progress,
-                               int busyTimeoutMs) const
+Backups::Partial Backups::makePartial(const QString& basePath, const QString& folder, const Progress& progress,
+                                      int busyTimeoutMs, const QString& partPathGiven) const
 {
-    Outcome outcome;
+    Partial partial;
+    Outcome& outcome = partial.outcome;
     const QString baseFile = QFileInfo(basePath).fileName();
     const auto failed = [&](const QString& cause) {
         outcome.message = u"La copie de sécurité de « %1 » n'a pas été faite : %2."_s.arg(baseFile, cause);
-        return outcome;
+        return partial;
+    };
+    const auto cancelled = [&] {
+        QFile::remove(outcome.path);
+        outcome.path.clear();
+        partial.source.reset();
+        outcome.cancelled = true;
+        outcome.message = u"La copie de sécurité a été annulée ; rien n'a été gardé."_s;
+        return partial;
     };
     if (!QFileInfo(basePath).isFile())
         return failed(u"le fichier n'existe pas"_s);
@@ -233,56 +299,127 @@ Backups::Outcome Backups::copy(const QString& basePath, Kind kind, const QString
     if (target.isEmpty() || !(QFileInfo(target).isDir() || QDir().mkpath(target)))
         return failed(u"aucun dossier ne peut recevoir les copies (%1, %2)"_s.arg(folders(basePath).join(u", "_s)));
 
-    const QString name = nameFor(basePath, target);
-    const QString finalPath = QDir(target).filePath(name);
-    const QString partPath = QDir(target).filePath(u'.' + name + partSuffix);
+    partial.folder = target;
+    const QString partPath = partPathGiven.isEmpty() ? partPathFor(basePath, target) : partPathGiven;
+    outcome.path = partPath;
     bool stopped = false;
+    LockWait wait{busyTimeoutMs, 0, &progress};
     try {
-        const std::unique_ptr<SQLite::Database> source = readSnapshot(basePath, busyTimeoutMs);
+        partial.source = readSnapshot(basePath, wait);
+        partial.dataVersion = dataVersion(*partial.source);
         {
             SQLite::Database destination(partPath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             // A half-written copy is deleted, never used: no journal, and one sync of the whole file below.
             destination.exec("PRAGMA journal_mode=OFF");
             destination.exec("PRAGMA synchronous=OFF");
-            stopped = !copyPages(*source, destination, progress);
+            stopped = !copyPages(*partial.source, destination, progress);
         }
+        partial.source->exec("COMMIT");
     } catch (const Failure& failure) {
+        outcome.waitedMs = wait.waitedMs;
+        if (wait.stopped)
+            return cancelled();
         QFile::remove(partPath);
+        outcome.path.clear();
+        partial.source.reset();
+        outcome.busy = (failure.code & 0xff) == SQLITE_BUSY;
         return failed(failureCause(failure.code));
     } catch (const SQLite::Exception& error) {
+        outcome.waitedMs = wait.waitedMs;
+        if (wait.stopped)
+            return cancelled();
         QFile::remove(partPath);
+        outcome.path.clear();
+        partial.source.reset();
+        outcome.busy = (error.getErrorCode() & 0xff) == SQLITE_BUSY;
         return failed(failureCause(error.getErrorCode()));
     }
-    if (stopped) {
-        QFile::remove(partPath);
-        outcome.cancelled = true;
-        outcome.message = u"La copie de sécurité a été annulée ; rien n'a été gardé."_s;
-        return outcome;
-    }
+    outcome.waitedMs = wait.waitedMs;
+    if (stopped)
+        return cancelled();
     const BaseCheck checked = BaseChecks::check(partPath, [&progress](qint64, qint64) {
         return !progress || progress(0, 0);
     });
-    if (checked.cancelled) {
-        QFile::remove(partPath);
-        outcome.cancelled = true;
-        outcome.message = u"La copie de sécurité a été annulée ; rien n'a été gardé."_s;
-        return outcome;
-    }
+    if (checked.cancelled)
+        return cancelled();
     if (!checked.sound()) {
         QFile::remove(partPath);
+        outcome.path.clear();
+        partial.source.reset();
         outcome.message = u"La copie de sécurité de « %1 » a échoué à son contrôle et a été supprimée : %2"_s.arg(
             baseFile, checked.problems.first());
-        return outcome;
+        return partial;
     }
-    if (!syncFile(partPath) || !QFile::rename(partPath, finalPath)) {
+    if (!syncFile(partPath)) {
         QFile::remove(partPath);
+        outcome.path.clear();
+        partial.source.reset();
         return failed(u"la copie n'a pas pu être enregistrée dans %1"_s.arg(target));
     }
+    outcome.ok = true;
+    return partial;
+}
+
+QString Backups::partPathFor(const QString& basePath, const QString& folder) const
+{
+    return QDir(folder).filePath(u'.' + nameFor(basePath, folder) + partSuffix);
+}
+
+std::optional<bool> Backups::unchangedSince(const Partial& partial, int busyTimeoutMs, qint64* waitedMs)
+{
+    if (!partial.source)
+        return std::nullopt;
+    LockWait wait{busyTimeoutMs};
+    std::optional<bool> unchanged;
+    try {
+        const CountedWait counted(*partial.source, wait);
+        unchanged = dataVersion(*partial.source) == partial.dataVersion;
+    } catch (const SQLite::Exception&) {
+    }
+    if (waitedMs)
+        *waitedMs = wait.waitedMs;
+    return unchanged;
+}
+
+void Backups::discard(Partial& partial)
+{
+    if (!partial.outcome.path.isEmpty())
+        QFile::remove(partial.outcome.path);
+    partial.outcome.path.clear();
+    partial.outcome.ok = false;
+    partial.source.reset();
+}
+
+Backups::Outcome Backups::keep(const QString& basePath, Partial& partial, Kind kind) const
+{
+    Outcome outcome = partial.outcome;
+    const QString target = partial.folder;
+    const QString name = nameFor(basePath, target, QFileInfo(partial.outcome.path).fileName());
+    const QString finalPath = QDir(target).filePath(name);
+    partial.source.reset();
+    if (!QFile::rename(partial.outcome.path, finalPath)) {
+        discard(partial);
+        outcome.ok = false;
+        outcome.path.clear();
+        outcome.message = u"La copie de sécurité de « %1 » n'a pas été faite : la copie n'a pas pu être enregistrée "
+                          u"dans %2."_s.arg(QFileInfo(basePath).fileName(), target);
+        return outcome;
+    }
+    partial.outcome.path.clear();
+    partial.outcome.ok = false;
     // A kind that cannot be written leaves a copy of unknown kind, which is never deleted automatically.
     SideFile(target).set(name, kind);
-    outcome.ok = true;
     outcome.path = finalPath;
     return outcome;
+}
+
+Backups::Outcome Backups::copy(const QString& basePath, Kind kind, const QString& folder, const Progress& progress,
+                               int busyTimeoutMs) const
+{
+    Partial partial = makePartial(basePath, folder, progress, busyTimeoutMs);
+    if (!partial.outcome.ok)
+        return partial.outcome;
+    return keep(basePath, partial, kind);
 }
 
 QList<Backups::Copy> Backups::list(const QString& basePath) const
@@ -370,7 +507,8 @@ Backups::RestoreOutcome Backups::restore(const QString& basePath, const QString&
     bool stopped = false;
     QString cause;
     try {
-        const std::unique_ptr<SQLite::Database> source = readSnapshot(copyPath, busyTimeoutMs);
+        LockWait wait{busyTimeoutMs};
+        const std::shared_ptr<SQLite::Database> source = readSnapshot(copyPath, wait);
         SQLite::Database destination(basePath.toStdString(), SQLite::OPEN_READWRITE, busyTimeoutMs);
         stopped = !copyPages(*source, destination, progress);
     } catch (const Failure& failure) {

@@ -5,8 +5,13 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <memory>
+#include <optional>
 
 class Clock;
+namespace SQLite {
+class Database;
+}
 
 // Safety copies of catalogue bases: made with SQLite's backup interface from a connection of their own (never by
 // copying the file), checked, named "<base name> <YYYY-MM-DD HH-MM-SS>.ovd" in local time, never overwriting.
@@ -44,8 +49,10 @@ public:
     struct Outcome {
         bool ok = false;
         bool cancelled = false;
-        QString path;    // the copy, when ok
-        QString message; // why it failed, in French, when not ok
+        bool busy = false; // another program kept the base locked for the whole wait
+        QString path;      // the copy, when ok
+        QString message;   // why it failed, in French, when not ok
+        qint64 waitedMs = 0; // time spent waiting for another program's lock
     };
 
     // Copies the base at basePath into folder (folderFor(basePath) when empty). The copy is written under a
@@ -53,6 +60,28 @@ public:
     // is untouched. A lock held by another program is waited for busyTimeoutMs at most.
     Outcome copy(const QString& basePath, Kind kind, const QString& folder = QString(), const Progress& progress = {},
                  int busyTimeoutMs = 20000) const;
+
+    // A copy written and checked under a hidden temporary name, not yet kept. Its reading connection stays open
+    // (outside any transaction) so that changes to the base since the copy's snapshot can be told.
+    struct Partial {
+        Outcome outcome; // ok: path is the temporary file
+        QString folder;
+        std::shared_ptr<SQLite::Database> source;
+        long long dataVersion = 0;
+    };
+    // The first half of copy(): reading, writing and checking. With a folder and partPath (from partPathFor) it
+    // reads neither the clock nor the folders and may run in a thread of its own.
+    Partial makePartial(const QString& basePath, const QString& folder = QString(), const Progress& progress = {},
+                        int busyTimeoutMs = 20000, const QString& partPath = QString()) const;
+    // The temporary file of a new copy in folder.
+    QString partPathFor(const QString& basePath, const QString& folder) const;
+    // True when nothing was committed to the base since the partial copy's snapshot; nullopt when that cannot be
+    // read (the lock wait of busyTimeoutMs ran out: waitedMs tells how long it waited).
+    static std::optional<bool> unchangedSince(const Partial& partial, int busyTimeoutMs, qint64* waitedMs = nullptr);
+    // The second half: gives a sound partial copy its name and kind. On failure the temporary file is removed.
+    Outcome keep(const QString& basePath, Partial& partial, Kind kind) const;
+    // Removes a partial copy's temporary file.
+    static void discard(Partial& partial);
 
     // The copies of the base at basePath in both folders, newest first.
     QList<Copy> list(const QString& basePath) const;
@@ -76,7 +105,8 @@ public:
                            int busyTimeoutMs = 20000) const;
 
 private:
-    QString nameFor(const QString& basePath, const QString& folder) const;
+    // A free name for a new copy; ownPart is the temporary file of the copy being named (not a taken name).
+    QString nameFor(const QString& basePath, const QString& folder, const QString& ownPart = QString()) const;
     QStringList folders(const QString& basePath) const;
 
     const Clock& m_clock;

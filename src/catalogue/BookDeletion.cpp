@@ -39,42 +39,27 @@ int runWithId(SQLite::Database& db, const char* text, qint64 id)
     return statement.exec();
 }
 
-// Failures are not reported: the record simply stays.
-void deleteQuietly(CatalogueBase& base, const char* text, qint64 id)
+// Whether a book names the record, read by booksQuery (booksParameters times its id). Throws SQLite::Exception.
+bool namedByABook(SQLite::Database& db, const char* booksQuery, int booksParameters, qint64 id)
 {
-    if (SQLite::Database* db = base.db()) {
-        try {
-            runWithId(*db, text, id);
-        } catch (const SQLite::Exception&) {
-        }
-    }
+    SQLite::Statement books(db, booksQuery);
+    for (int index = 1; index <= booksParameters; ++index)
+        books.bind(index, static_cast<int64_t>(id));
+    return books.executeStep();
 }
 
-// The name of a record that no remaining book names, read by query (one id parameter, text columns joined
-// by a blank); nullopt when a book still names it, when the record does not exist or a query fails.
-std::optional<QString> nameOfRecordWithoutBooks(CatalogueBase& base, const char* booksQuery, int booksParameters,
-                                                const char* nameQuery, qint64 id)
+// The record's text columns joined by a blank (nameQuery, one id parameter); nullopt when it does not exist.
+// Throws SQLite::Exception.
+std::optional<QString> recordName(SQLite::Database& db, const char* nameQuery, qint64 id)
 {
-    SQLite::Database* db = base.db();
-    if (!db)
+    SQLite::Statement record(db, nameQuery);
+    record.bind(1, static_cast<int64_t>(id));
+    if (!record.executeStep())
         return std::nullopt;
-    try {
-        SQLite::Statement books(*db, booksQuery);
-        for (int index = 1; index <= booksParameters; ++index)
-            books.bind(index, static_cast<int64_t>(id));
-        if (books.executeStep())
-            return std::nullopt;
-        SQLite::Statement record(*db, nameQuery);
-        record.bind(1, static_cast<int64_t>(id));
-        if (!record.executeStep())
-            return std::nullopt;
-        QStringList parts;
-        for (int column = 0; column < record.getColumnCount(); ++column)
-            parts << sql::text(record, column);
-        return parts.join(u' ');
-    } catch (const SQLite::Exception&) {
-        return std::nullopt;
-    }
+    QStringList parts;
+    for (int column = 0; column < record.getColumnCount(); ++column)
+        parts << sql::text(record, column);
+    return parts.join(u' ');
 }
 } // namespace
 
@@ -86,36 +71,38 @@ bool BookDeletion::deleteBook(qint64 bookId)
     if (!db)
         return false;
     std::optional<Book> book;
-    // The reads and the deletion share one wait for another program's lock.
-    const CatalogueBase::ActionWait wait(m_base);
-    try {
-        book = readBook(*db, bookId);
-    } catch (const SQLite::Exception& error) {
-        reportFailure(SqlErrors::cause(error));
-        return false;
-    }
-    if (!book) {
-        reportFailure(u"le livre n'existe plus dans la base."_s);
-        return false;
-    }
-
-    if (!m_dialogs.question(u"Ovidal tesk:Demande"_s, u"Etes-vous certain de vouloir supprimer le livre: '"_s +
-                                                          book->title + u"' ? Cette action est définitive !"_s))
-        return false;
-
     QString failure;
-    try {
-        m_base.write([&](SQLite::Database& writing) {
-            if (runWithId(writing, "DELETE FROM livres WHERE id=?", bookId) == 0) {
-                failure = u"le livre n'existe plus dans la base."_s;
-                return;
-            }
-            // Bases older than version 2 have no loan table.
-            if (writing.tableExists("pret"))
-                runWithId(writing, "DELETE FROM pret WHERE pretidlivre=?", bookId);
-        });
-    } catch (const SQLite::Exception& error) {
-        failure = SqlErrors::cause(error);
+    {
+        // The reads and the deletion share one wait for another program's lock.
+        const CatalogueBase::ActionWait wait(m_base);
+        try {
+            book = readBook(*db, bookId);
+        } catch (const SQLite::Exception& error) {
+            reportFailure(SqlErrors::cause(error));
+            return false;
+        }
+        if (!book) {
+            reportFailure(u"le livre n'existe plus dans la base."_s);
+            return false;
+        }
+
+        if (!m_dialogs.question(u"Ovidal tesk:Demande"_s, u"Etes-vous certain de vouloir supprimer le livre: '"_s +
+                                                              book->title + u"' ? Cette action est définitive !"_s))
+            return false;
+
+        try {
+            m_base.write([&](SQLite::Database& writing) {
+                if (runWithId(writing, "DELETE FROM livres WHERE id=?", bookId) == 0) {
+                    failure = u"le livre n'existe plus dans la base."_s;
+                    return;
+                }
+                // Bases older than version 2 have no loan table.
+                if (writing.tableExists("pret"))
+                    runWithId(writing, "DELETE FROM pret WHERE pretidlivre=?", bookId);
+            });
+        } catch (const SQLite::Exception& error) {
+            failure = SqlErrors::cause(error);
+        }
     }
     if (!failure.isEmpty()) {
         reportFailure(failure);
@@ -132,25 +119,68 @@ bool BookDeletion::deleteBook(qint64 bookId)
 
 void BookDeletion::reportFailure(const QString& reason)
 {
-    m_dialogs.information(u"ovidal tesk:info"_s, u"La suppression du livre a échoué, rien n'a été supprimé : "_s + reason);
+    m_dialogs.information(u"ovidal tesk:info"_s,
+                          u"La suppression du livre a échoué, rien n'a été supprimé : "_s + reason);
 }
 
 void BookDeletion::offerAuthor(qint64 authorId)
 {
-    const std::optional<QString> name =
-        nameOfRecordWithoutBooks(m_base, "SELECT 1 FROM livres WHERE auteur=? OR coauteur=? LIMIT 1", 2,
-                                 "SELECT prenom, nom FROM auteur WHERE id=?", authorId);
-    if (name && m_dialogs.question(u"ovidal tesk:Demande"_s, u"il n'y a plus de livre écrit par "_s + *name +
-                                                                 u", voulez-vous supprimer cet auteur ?"_s))
-        deleteQuietly(m_base, "DELETE FROM auteur WHERE id=?", authorId);
+    offerDeletion({"SELECT 1 FROM livres WHERE auteur=? OR coauteur=? LIMIT 1", 2,
+                   "SELECT prenom, nom FROM auteur WHERE id=?", "DELETE FROM auteur WHERE id=?",
+                   u"ovidal tesk:Demande"_s, u"il n'y a plus de livre écrit par "_s,
+                   u", voulez-vous supprimer cet auteur ?"_s, u"L'auteur "_s, u"cet auteur"_s},
+                  authorId);
 }
 
 void BookDeletion::offerPublisher(qint64 publisherId)
 {
-    const std::optional<QString> name =
-        nameOfRecordWithoutBooks(m_base, "SELECT 1 FROM livres WHERE edition=? LIMIT 1", 1,
-                                 "SELECT nomediteur FROM editeur WHERE id=?", publisherId);
-    if (name && m_dialogs.question(u"ovidal tesk: Demande"_s, u"il n'y a plus de livre édité par "_s + *name +
-                                                                  u", voulez vous supprimer cet éditeur ?"_s))
-        deleteQuietly(m_base, "DELETE FROM editeur WHERE id=?", publisherId);
+    offerDeletion({"SELECT 1 FROM livres WHERE edition=? LIMIT 1", 1, "SELECT nomediteur FROM editeur WHERE id=?",
+                   "DELETE FROM editeur WHERE id=?", u"ovidal tesk: Demande"_s, u"il n'y a plus de livre édité par "_s,
+                   u", voulez vous supprimer cet éditeur ?"_s, u"L'éditeur "_s, u"cet éditeur"_s},
+                  publisherId);
+}
+
+void BookDeletion::offerDeletion(const Offer& offer, qint64 id)
+{
+    SQLite::Database* db = m_base.db();
+    if (!db)
+        return;
+    // The lookup, the question and the deletion are one action: one wait for another program's lock.
+    const CatalogueBase::ActionWait wait(m_base);
+    std::optional<QString> name;
+    try {
+        if (namedByABook(*db, offer.booksQuery, offer.booksParameters, id))
+            return;
+        name = recordName(*db, offer.nameQuery, id);
+    } catch (const SQLite::Exception& error) {
+        m_dialogs.information(u"ovidal tesk:info"_s, u"Le livre est supprimé, mais il n'a pas été possible de vérifier "
+                                                     u"s'il reste des livres de "_s +
+                                                         offer.thisOne + u", qui est conservé : "_s +
+                                                         SqlErrors::cause(error));
+        return;
+    }
+    if (!name || !m_dialogs.question(offer.caption, offer.questionStart + *name + offer.questionEnd))
+        return;
+
+    enum class Outcome { Deleted, NamedMeanwhile, Vanished };
+    Outcome outcome = Outcome::Deleted;
+    try {
+        m_base.write([&](SQLite::Database& writing) {
+            // Another program may have recorded a book of it since the question.
+            if (namedByABook(writing, offer.booksQuery, offer.booksParameters, id))
+                outcome = Outcome::NamedMeanwhile;
+            else if (runWithId(writing, offer.deletion, id) == 0)
+                outcome = Outcome::Vanished;
+        });
+    } catch (const SQLite::Exception& error) {
+        m_dialogs.information(u"ovidal tesk:info"_s,
+                              offer.record + *name + u" n'a pas été supprimé : "_s + SqlErrors::cause(error));
+        return;
+    }
+    if (outcome == Outcome::NamedMeanwhile)
+        m_dialogs.information(u"ovidal tesk:info"_s, offer.record + *name +
+                                                         u" n'a pas été supprimé : un autre programme vient "
+                                                         u"d'enregistrer un livre qui le nomme."_s);
+    else if (outcome == Outcome::Vanished)
+        m_dialogs.information(u"ovidal tesk:info"_s, offer.record + *name + u" n'existe plus dans la base."_s);
 }

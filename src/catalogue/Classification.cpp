@@ -7,7 +7,6 @@
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 #include <initializer_list>
 
@@ -19,13 +18,6 @@ constexpr qint64 firstCategoryId = 10;
 constexpr qint64 firstSubCategoryNumber = 10;
 constexpr qint64 maxSubCategoryNumber = 99;
 
-SQLite::Database& connection(CatalogueBase& base)
-{
-    if (SQLite::Database* db = base.db())
-        return *db;
-    throw SQLite::Exception("no catalogue base is open");
-}
-
 void bindIds(SQLite::Statement& statement, int firstIndex, std::initializer_list<qint64> ids)
 {
     int index = firstIndex;
@@ -33,44 +25,30 @@ void bindIds(SQLite::Statement& statement, int firstIndex, std::initializer_list
         statement.bind(index++, static_cast<int64_t>(id));
 }
 
-// Statements whose parameters are ids, or a name followed by ids. Throw SQLite::Exception on failure.
-void run(SQLite::Database& db, const char* text, std::initializer_list<qint64> ids)
+// Statements whose parameters are ids, or a name followed by ids: the number of rows changed. Throw
+// SQLite::Exception on failure.
+int run(SQLite::Database& db, const char* text, std::initializer_list<qint64> ids)
 {
     SQLite::Statement statement(db, text);
     bindIds(statement, 1, ids);
-    statement.exec();
+    return statement.exec();
 }
 
-void runNamed(SQLite::Database& db, const char* text, const QString& name, std::initializer_list<qint64> ids)
+int runNamed(SQLite::Database& db, const char* text, const QString& name, std::initializer_list<qint64> ids)
 {
     SQLite::Statement statement(db, text);
     sql::bind(statement, 1, name);
     bindIds(statement, 2, ids);
-    statement.exec();
+    return statement.exec();
 }
 
-template <typename Work> bool succeeds(Work work)
+// First column of the first row, 0 when there is no row; throws SQLite::Exception when the query fails (a write
+// that depends on it then fails too).
+qint64 firstInteger(SQLite::Database& db, const char* query, std::initializer_list<qint64> ids = {})
 {
-    try {
-        work();
-        return true;
-    } catch (const SQLite::Exception&) {
-        return false;
-    }
-}
-
-// First column of the first row; 0 when there is no connection, no row, or the query fails.
-qint64 firstInteger(SQLite::Database* db, const char* query, std::initializer_list<qint64> ids = {})
-{
-    if (!db)
-        return 0;
-    try {
-        SQLite::Statement statement(*db, query);
-        bindIds(statement, 1, ids);
-        return statement.executeStep() ? sql::integer(statement, 0) : 0;
-    } catch (const SQLite::Exception&) {
-        return 0;
-    }
+    SQLite::Statement statement(db, query);
+    bindIds(statement, 1, ids);
+    return statement.executeStep() ? sql::integer(statement, 0) : 0;
 }
 
 const char* const insertSubCategory =
@@ -238,17 +216,43 @@ void Classification::deleteStorage(std::optional<Selected> storage)
 
 // Operations.
 
+bool Classification::write(const std::function<void(SQLite::Database&)>& body, const QString& notDone,
+                           const std::function<QString()>& failedText)
+{
+    try {
+        m_base.write(body);
+        return true;
+    } catch (const SQLite::Exception& error) {
+        // The transaction has rolled back. A base held by another program is no error in the input: it is said as
+        // such, with what was not done.
+        if (SqlErrors::isBusy(error))
+            m_dialogs.information(u"Ovidal Tesk:info"_s,
+                                  notDone + u", rien n'a été modifié: "_s + SqlErrors::cause(error));
+        else
+            m_dialogs.information(u"Ovidal Tesk:info"_s, failedText());
+        return false;
+    }
+}
+
+void Classification::vanished(const QString& what)
+{
+    // Another program deleted it since the lists were read: they are read again.
+    if (m_refreshAllLists)
+        m_refreshAllLists();
+    m_dialogs.information(u"Ovidal Tesk:info"_s, what + u" n'existe plus dans la base, rien n'a été modifié."_s);
+}
+
 bool Classification::createCategory(const QString& name, const QString& subCategoryName)
 {
     enum class Outcome { Created, Full, CategoryFailed, SubCategoryFailed };
     Outcome outcome = Outcome::CategoryFailed;
-    try {
-        SQLite::Database& db = connection(m_base);
-        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-        const qint64 categories = firstInteger(&db, "SELECT count(*) FROM categories");
-        if (categories >= maxCategories) {
-            outcome = Outcome::Full;
-        } else {
+    const bool written = write(
+        [&](SQLite::Database& db) {
+            const qint64 categories = firstInteger(db, "SELECT count(*) FROM categories");
+            if (categories >= maxCategories) {
+                outcome = Outcome::Full;
+                return;
+            }
             if (categories == 0)
                 runNamed(db, "INSERT INTO categories (nomcate, idc) VALUES (?, ?)", name, {firstCategoryId});
             else
@@ -258,31 +262,19 @@ bool Classification::createCategory(const QString& name, const QString& subCateg
             const qint64 idc = db.getLastInsertRowid();
             runNamed(db, insertSubCategory, subCategoryName,
                      {idc * 100 + firstSubCategoryNumber, firstSubCategoryNumber, idc});
-            transaction.commit();
             outcome = Outcome::Created;
-        }
-    } catch (const SQLite::Exception& error) {
-        // outcome names the step that failed; the transaction has rolled back. A base held by another program
-        // is no error in the input: it is said as such.
-        if (SqlErrors::isBusy(error)) {
-            m_dialogs.information(u"Ovidal Tesk:info"_s, u"La catégorie n'a pas été créée, rien n'a été modifié: "_s +
-                                                             SqlErrors::cause(error));
-            return false;
-        }
-    }
-
-    switch (outcome) {
-    case Outcome::Full:
+        },
+        u"La catégorie n'a pas été créée"_s,
+        [&] {
+            // outcome names the step that failed.
+            return outcome == Outcome::SubCategoryFailed ? u"erreur dans la création de la sous-catégorie"_s
+                                                         : u"Erreur dans la saisie des données de categorie"_s;
+        });
+    if (!written)
+        return false;
+    if (outcome == Outcome::Full) {
         m_dialogs.information(u"ovidal tesk:info"_s, u"vous avez atteint le maximum de catégories dans cette base"_s);
         return false;
-    case Outcome::CategoryFailed:
-        m_dialogs.information(u"Ovidal Tesk:info"_s, u"Erreur dans la saisie des données de categorie"_s);
-        return false;
-    case Outcome::SubCategoryFailed:
-        m_dialogs.information(u"Ovidal Tesk:info"_s, u"erreur dans la création de la sous-catégorie"_s);
-        return false;
-    case Outcome::Created:
-        break;
     }
     succeeded(name + u" fait désormais parti des catégories et "_s + subCategoryName +
               u" est sa première sous-catégorie"_s);
@@ -291,8 +283,15 @@ bool Classification::createCategory(const QString& name, const QString& subCateg
 
 bool Classification::renameCategory(const QString& name, qint64 idc)
 {
-    if (!succeeds([&] { runNamed(connection(m_base), "UPDATE categories SET nomcate=? WHERE idc=?", name, {idc}); })) {
-        m_dialogs.information(u"Ovidal Tesk:info"_s, u"Erreur dans la saisie des données"_s);
+    int changed = 0;
+    if (!write(
+            [&](SQLite::Database& db) {
+                changed = runNamed(db, "UPDATE categories SET nomcate=? WHERE idc=?", name, {idc});
+            },
+            u"La catégorie n'a pas été renommée"_s, [] { return u"Erreur dans la saisie des données"_s; }))
+        return false;
+    if (changed == 0) {
+        vanished(u"Cette catégorie"_s);
         return false;
     }
     succeeded(name + u" est le nouveau nom de la categorie dont la référence est "_s + QString::number(idc));
@@ -301,38 +300,44 @@ bool Classification::renameCategory(const QString& name, qint64 idc)
 
 bool Classification::deleteCategory(qint64 idc)
 {
-    enum class Outcome { Deleted, HasBooks, CategoryFailed, SubCategoriesFailed };
+    enum class Outcome { Deleted, HasBooks, Vanished, CategoryFailed, SubCategoriesFailed };
     Outcome outcome = Outcome::CategoryFailed;
-    try {
-        SQLite::Database& db = connection(m_base);
-        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-        if (firstInteger(&db, "SELECT count(*) FROM livres WHERE categorie=?", {idc}) > 0) {
-            outcome = Outcome::HasBooks;
-        } else {
-            run(db, "DELETE FROM categories WHERE idc=?", {idc});
+    const bool written = write(
+        [&](SQLite::Database& db) {
+            if (firstInteger(db, "SELECT count(*) FROM livres WHERE categorie=?", {idc}) > 0) {
+                outcome = Outcome::HasBooks;
+                return;
+            }
+            if (run(db, "DELETE FROM categories WHERE idc=?", {idc}) == 0) {
+                outcome = Outcome::Vanished;
+                return;
+            }
             outcome = Outcome::SubCategoriesFailed;
             run(db, "DELETE FROM souscategorie WHERE refmere=?", {idc});
-            transaction.commit();
             outcome = Outcome::Deleted;
-        }
-    } catch (const SQLite::Exception&) {
-        // outcome names the step that failed; the transaction has rolled back.
-    }
-
+        },
+        u"La catégorie n'a pas été supprimée"_s,
+        [&] {
+            // outcome names the step that failed.
+            return outcome == Outcome::SubCategoriesFailed ? u"Erreur dans la saisie des données"_s
+                                                           : u"Erreur dans la suppression des données "_s;
+        });
+    if (!written)
+        return false;
     switch (outcome) {
     case Outcome::HasBooks:
         m_dialogs.information(u"Ovidal Tesk:Info"_s,
                               u"Il reste des livres dans la catégorie que vous voulez supprimer. Modifier ces livres "
                               u"avant de pouvoir supprimer cette catégorie."_s);
         return false;
-    case Outcome::CategoryFailed:
-        m_dialogs.information(u"Ovidal Tesk:info"_s, u"Erreur dans la suppression des données "_s);
-        return false;
-    case Outcome::SubCategoriesFailed:
-        m_dialogs.information(u"Ovidal Tesk:info"_s, u"Erreur dans la saisie des données"_s);
+    case Outcome::Vanished:
+        vanished(u"Cette catégorie"_s);
         return false;
     case Outcome::Deleted:
         break;
+    case Outcome::CategoryFailed:
+    case Outcome::SubCategoriesFailed:
+        return false; // never left by a committed write
     }
     succeeded(u"la suppression a été effectuée"_s);
     return true;
@@ -340,20 +345,29 @@ bool Classification::deleteCategory(qint64 idc)
 
 bool Classification::createSubCategory(qint64 idc, const QString& name)
 {
-    // NULL numbers sort last, so the first row holds the highest number. A category without sub-categories
-    // (or with numbers below 10, from another program) starts at 10: idc * 100 + 1 would read as a category id.
-    const qint64 number = std::max(
-        firstInteger(m_base.db(),
-                     "SELECT refdanscat FROM souscategorie WHERE refmere=? ORDER BY refdanscat DESC LIMIT 1", {idc}) +
-            1,
-        firstSubCategoryNumber);
-    if (number > maxSubCategoryNumber) {
+    bool full = false;
+    if (!write(
+            [&](SQLite::Database& db) {
+                // NULL numbers sort last, so the first row holds the highest number. A category without
+                // sub-categories (or with numbers below 10, from another program) starts at 10: idc * 100 + 1
+                // would read as a category id.
+                const qint64 number = std::max(
+                    firstInteger(
+                        db, "SELECT refdanscat FROM souscategorie WHERE refmere=? ORDER BY refdanscat DESC LIMIT 1",
+                        {idc}) +
+                        1,
+                    firstSubCategoryNumber);
+                if (number > maxSubCategoryNumber) {
+                    full = true;
+                    return;
+                }
+                runNamed(db, insertSubCategory, name, {idc * 100 + number, number, idc});
+            },
+            u"La sous-catégorie n'a pas été créée"_s, [] { return u"erreur dans la création de la sous-catégorie"_s; }))
+        return false;
+    if (full) {
         m_dialogs.information(u"Ovidal tesk:info"_s,
                               u"Vous avez atteint le maximum de sous-catégorie dans cette catégorie"_s);
-        return false;
-    }
-    if (!succeeds([&] { runNamed(connection(m_base), insertSubCategory, name, {idc * 100 + number, number, idc}); })) {
-        m_dialogs.information(u"Ovidal Tesk:info"_s, u"erreur dans la création de la sous-catégorie"_s);
         return false;
     }
     succeeded(name + u" fait désormais parti des sous-catégories de la categoire dont la ref est "_s +
@@ -363,10 +377,15 @@ bool Classification::createSubCategory(qint64 idc, const QString& name)
 
 bool Classification::renameSubCategory(const QString& name, qint64 idsc)
 {
-    if (!succeeds([&] {
-            runNamed(connection(m_base), "UPDATE souscategorie SET nomsouscat=? WHERE idsc=?", name, {idsc});
-        })) {
-        m_dialogs.information(u"Ovidal Tesk:info"_s, u"Erreur dans la saisie des données"_s);
+    int changed = 0;
+    if (!write(
+            [&](SQLite::Database& db) {
+                changed = runNamed(db, "UPDATE souscategorie SET nomsouscat=? WHERE idsc=?", name, {idsc});
+            },
+            u"La sous-catégorie n'a pas été renommée"_s, [] { return u"Erreur dans la saisie des données"_s; }))
+        return false;
+    if (changed == 0) {
+        vanished(u"Cette sous-catégorie"_s);
         return false;
     }
     succeeded(name + u" est le nouveau nom de la souscategorie dont la référence est "_s + QString::number(idsc));
@@ -375,25 +394,43 @@ bool Classification::renameSubCategory(const QString& name, qint64 idsc)
 
 bool Classification::deleteSubCategory(qint64 idsc)
 {
-    // The sub-categories sharing this one's category, read from its refmere (not from the digits of idsc).
-    const qint64 siblings = firstInteger(
-        m_base.db(),
-        "SELECT count(*) FROM souscategorie WHERE refmere=(SELECT refmere FROM souscategorie WHERE idsc=?)", {idsc});
-    if (siblings <= 1) {
+    enum class Outcome { Deleted, Last, HasBooks, Vanished };
+    Outcome outcome = Outcome::Deleted;
+    if (!write(
+            [&](SQLite::Database& db) {
+                // The sub-categories sharing this one's category, read from its refmere (not from the digits of idsc).
+                const qint64 siblings =
+                    firstInteger(db,
+                                 "SELECT count(*) FROM souscategorie WHERE refmere=(SELECT refmere FROM souscategorie "
+                                 "WHERE idsc=?)",
+                                 {idsc});
+                if (siblings == 0)
+                    outcome = Outcome::Vanished;
+                else if (siblings == 1)
+                    outcome = Outcome::Last;
+                else if (firstInteger(db, "SELECT count(*) FROM livres WHERE souscategorie=?", {idsc}) > 0)
+                    outcome = Outcome::HasBooks;
+                else if (run(db, "DELETE FROM souscategorie WHERE idsc=?", {idsc}) == 0)
+                    outcome = Outcome::Vanished;
+            },
+            u"La sous-catégorie n'a pas été supprimée"_s, [] { return u"Erreur dans la suppression des données "_s; }))
+        return false;
+    switch (outcome) {
+    case Outcome::Last:
         m_dialogs.information(
             u"Ovidal tesk:info"_s,
             u"Cette sous-categorie est la derniere de la catégorie, il n'est pas possible de la supprimer"_s);
         return false;
-    }
-    if (firstInteger(m_base.db(), "SELECT count(*) FROM livres WHERE souscategorie=?", {idsc}) > 0) {
+    case Outcome::HasBooks:
         m_dialogs.information(u"Ovidal Tesk:Info"_s,
                               u"Il reste des livres dans la sous-catégorie que vous voulez supprimer. Modifier ces "
                               u"livres avant de pouvoir supprimer cette sous-catégorie."_s);
         return false;
-    }
-    if (!succeeds([&] { run(connection(m_base), "DELETE FROM souscategorie WHERE idsc=?", {idsc}); })) {
-        m_dialogs.information(u"Ovidal Tesk:info"_s, u"Erreur dans la suppression des données "_s);
+    case Outcome::Vanished:
+        vanished(u"Cette sous-catégorie"_s);
         return false;
+    case Outcome::Deleted:
+        break;
     }
     succeeded(u"la suppression a été effectuée"_s);
     return true;
@@ -401,18 +438,22 @@ bool Classification::deleteSubCategory(qint64 idsc)
 
 bool Classification::createStorage(const QString& name)
 {
-    if (!succeeds([&] { runNamed(connection(m_base), "INSERT INTO rangement (nom) VALUES (?)", name, {}); })) {
-        m_dialogs.information(u"Ovidal Tesk:info"_s, u"Erreur dans la saisie des données"_s);
+    if (!write([&](SQLite::Database& db) { runNamed(db, "INSERT INTO rangement (nom) VALUES (?)", name, {}); },
+               u"Le rangement n'a pas été créé"_s, [] { return u"Erreur dans la saisie des données"_s; }))
         return false;
-    }
     succeeded(name + u" fait désormai parti des lieu de rangement"_s);
     return true;
 }
 
 bool Classification::renameStorage(const QString& name, qint64 id)
 {
-    if (!succeeds([&] { runNamed(connection(m_base), "UPDATE rangement SET nom=? WHERE id=?", name, {id}); })) {
-        m_dialogs.information(u"Ovidal Tesk:info"_s, u"Erreur dans la saisie des données"_s);
+    int changed = 0;
+    if (!write(
+            [&](SQLite::Database& db) { changed = runNamed(db, "UPDATE rangement SET nom=? WHERE id=?", name, {id}); },
+            u"Le rangement n'a pas été renommé"_s, [] { return u"Erreur dans la saisie des données"_s; }))
+        return false;
+    if (changed == 0) {
+        vanished(u"Ce rangement"_s);
         return false;
     }
     succeeded(name + u" est le nouveau nom du rangment selectionner"_s);
@@ -421,9 +462,13 @@ bool Classification::renameStorage(const QString& name, qint64 id)
 
 bool Classification::deleteStorage(qint64 id)
 {
+    int changed = 0;
     // Books stored there keep the id: their storage label shows empty.
-    if (!succeeds([&] { run(connection(m_base), "DELETE FROM rangement WHERE id=?", {id}); })) {
-        m_dialogs.information(u"Ovidal Tesk:info"_s, u"Erreur dans la saisie des données"_s);
+    if (!write([&](SQLite::Database& db) { changed = run(db, "DELETE FROM rangement WHERE id=?", {id}); },
+               u"Le rangement n'a pas été supprimé"_s, [] { return u"Erreur dans la saisie des données"_s; }))
+        return false;
+    if (changed == 0) {
+        vanished(u"Ce rangement"_s);
         return false;
     }
     succeeded(u"la suppression a été effectuée"_s);

@@ -5,6 +5,9 @@
 #include <optional>
 
 class CatalogueBase;
+namespace SQLite {
+class Database;
+}
 class Dialogs;
 
 // Categories, sub-categories and storage places of the "Options" tab: the button handlers and the operations
@@ -34,9 +37,9 @@ public:
     void renameStorage(std::optional<Selected> storage);
     void deleteStorage(std::optional<Selected> storage);
 
-    // Operations; names arrive already in their stored case. Each returns true when the base changed.
-    // Creating a category with its first sub-category, and deleting a category with its sub-categories,
-    // are each one transaction.
+    // Operations; names arrive already in their stored case. Each returns true when the base changed. Each is
+    // one write transaction of the base (CatalogueBase::write: one wait for another program's lock), the lookups
+    // it depends on included; a failed lookup fails the operation. A record another program deleted is said so.
     bool createCategory(const QString& name, const QString& subCategoryName);
     bool renameCategory(const QString& name, qint64 idc);
     bool deleteCategory(qint64 idc);
@@ -53,6 +56,11 @@ public:
 
 private:
     void succeeded(const QString& message);
+    // Runs body through the base's write door. On a failure tells, when another program holds the base, notDone
+    // with the cause, else failedText(); false then, nothing written.
+    bool write(const std::function<void(SQLite::Database&)>& body, const QString& notDone,
+               const std::function<QString()>& failedText);
+    void vanished(const QString& what);
 
     CatalogueBase& m_base;
     Dialogs& m_dialogs;

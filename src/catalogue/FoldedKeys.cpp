@@ -5,14 +5,17 @@
 
 #include <cstring>
 
-FoldedKeys::FoldedKeys(const RecordRows& rows)
+FoldedKeys::FoldedKeys(const RecordRows& rows, const std::atomic<bool>* cancel)
 {
     // Folding keeps the size of most texts: the rows' own sizes are a close guess.
     m_keys.reserve(rows.size());
     m_text.reserve(static_cast<size_t>(rows.textBytes()) + rows.size());
     m_words.reserve(rows.size() * 4);
-    for (size_t row = 0; row < rows.size(); ++row)
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (cancel && row % 4096 == 0 && cancel->load(std::memory_order_relaxed))
+            return;
         m_keys.push_back(append(rows.utf8(row)));
+    }
 }
 
 FoldedKeys::Key FoldedKeys::append(std::string_view utf8Text)
@@ -118,6 +121,40 @@ std::vector<uint32_t> FoldedKeys::match(std::string_view folded, Match how, cons
             rows.push_back(row);
     }
     return rows;
+}
+
+std::vector<uint32_t> FoldedKeys::matchByFolding(const RecordRows& rows, std::string_view folded, Match how,
+                                                 const std::vector<uint32_t>* within)
+{
+    std::string text;
+    std::vector<uint32_t> words;
+    const auto matches = [&](size_t row) {
+        if (folded.empty())
+            return true;
+        text.clear();
+        words.clear();
+        Folding::appendFolded(rows.utf8(row), text, how == Match::WordStart ? &words : nullptr);
+        if (text.compare(0, folded.size(), folded) == 0)
+            return true;
+        for (const uint32_t at : words) {
+            if (text.compare(at, folded.size(), folded) == 0)
+                return true;
+        }
+        return false;
+    };
+    std::vector<uint32_t> shown;
+    if (within) {
+        for (const uint32_t row : *within) {
+            if (row < rows.size() && matches(row))
+                shown.push_back(row);
+        }
+        return shown;
+    }
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (matches(row))
+            shown.push_back(static_cast<uint32_t>(row));
+    }
+    return shown;
 }
 
 size_t FoldedKeys::memoryBytes() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,7 +20,8 @@ public:
     };
 
     FoldedKeys() = default;
-    explicit FoldedKeys(const RecordRows& rows);
+    // Stops early, with keys of only some rows, once cancel is set.
+    explicit FoldedKeys(const RecordRows& rows, const std::atomic<bool>* cancel = nullptr);
 
     size_t size() const { return m_keys.size(); }
     // Row by row with the rows' own edits.
@@ -32,6 +34,9 @@ public:
     std::vector<uint32_t> match(std::string_view folded, Match how,
                                 const std::vector<uint32_t>* within = nullptr) const;
     bool matches(size_t row, std::string_view folded, Match how) const;
+    // The same answer as keys built from rows would give, folding each row on the spot.
+    static std::vector<uint32_t> matchByFolding(const RecordRows& rows, std::string_view folded, Match how,
+                                                const std::vector<uint32_t>* within = nullptr);
 
     // Bytes held, for the benchmarks.
     size_t memoryBytes() const;

@@ -1,8 +1,9 @@
 #include "catalogue/RecordListModel.h"
 
-#include "catalogue/FoldedKeys.h"
-
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 RecordRows::RecordRows(std::initializer_list<RecordRow> rows)
 {
@@ -152,7 +153,39 @@ int RecordRows::rowOfId(qint64 id) const
 
 RecordListModel::RecordListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-RecordListModel::~RecordListModel() = default;
+// One build of the keys on a worker thread. The edits made to the rows meanwhile wait in edits, on the model's
+// thread, until the keys are installed.
+struct RecordListModel::KeyBuild
+{
+    struct Edit {
+        bool insert;
+        size_t row;
+        std::string text;
+    };
+
+    std::atomic<bool> cancel = false;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;                // under mutex
+    std::unique_ptr<FoldedKeys> keys; // under mutex
+    size_t rows = 0; // in the copy the keys are built from
+    std::vector<Edit> edits;
+    std::thread thread;
+
+    ~KeyBuild()
+    {
+        // A cancelled build stops within a few thousand rows.
+        cancel = true;
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+RecordListModel::~RecordListModel()
+{
+    // The worker posts to this model: it ends before the model does.
+    m_build.reset();
+}
 
 int RecordListModel::rowCount(const QModelIndex& parent) const
 {
@@ -179,20 +212,20 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
 void RecordListModel::setRows(RecordRows rows)
 {
     beginResetModel();
+    dropKeys();
     m_rows = std::move(rows);
     m_filtered = false;
     m_shown = {};
-    m_keys.reset();
     endResetModel();
 }
 
 RecordRows RecordListModel::replaceRows(RecordRows rows)
 {
     beginResetModel();
+    dropKeys();
     std::swap(m_rows, rows);
     m_filtered = false;
     m_shown = {};
-    m_keys.reset();
     endResetModel();
     return rows;
 }
@@ -207,8 +240,11 @@ void RecordListModel::insertRow(int row, qint64 id, std::string_view utf8Text)
     clearFilter();
     beginInsertRows({}, row, row);
     m_rows.insertUtf8(static_cast<size_t>(row), id, utf8Text);
+    installKeys();
     if (m_keys)
         m_keys->insert(static_cast<size_t>(row), utf8Text);
+    else if (m_build)
+        m_build->edits.push_back({true, static_cast<size_t>(row), std::string(utf8Text)});
     endInsertRows();
 }
 
@@ -217,8 +253,11 @@ void RecordListModel::removeRowAt(int row)
     clearFilter();
     beginRemoveRows({}, row, row);
     m_rows.remove(static_cast<size_t>(row));
+    installKeys();
     if (m_keys)
         m_keys->remove(static_cast<size_t>(row));
+    else if (m_build)
+        m_build->edits.push_back({false, static_cast<size_t>(row), {}});
     endRemoveRows();
 }
 
@@ -255,9 +294,83 @@ void RecordListModel::clearFilter()
     endResetModel();
 }
 
+void RecordListModel::prepareKeys()
+{
+    if (m_keys || m_build)
+        return;
+    m_build = std::make_unique<KeyBuild>();
+    KeyBuild* build = m_build.get();
+    build->rows = m_rows.size();
+    // The worker reads its own copy: the rows may be edited meanwhile.
+    build->thread = std::thread([this, build, rows = m_rows, builder = m_keyBuilder] {
+        std::unique_ptr<FoldedKeys> keys =
+            builder ? builder(rows, build->cancel) : std::make_unique<FoldedKeys>(rows, &build->cancel);
+        {
+            const std::lock_guard lock(build->mutex);
+            build->keys = std::move(keys);
+            build->done = true;
+        }
+        build->finished.notify_all();
+        if (!build->cancel)
+            QMetaObject::invokeMethod(this, [this] { installKeys(); }, Qt::QueuedConnection);
+    });
+}
+
+void RecordListModel::installKeys(bool waiting)
+{
+    if (!m_build)
+        return;
+    std::unique_ptr<FoldedKeys> keys;
+    {
+        std::unique_lock lock(m_build->mutex);
+        if (waiting)
+            m_build->finished.wait_for(lock, m_keyWait, [this] { return m_build->done; });
+        if (!m_build->done)
+            return;
+        keys = std::move(m_build->keys);
+    }
+    const std::vector<KeyBuild::Edit> edits = std::move(m_build->edits);
+    const size_t builtRows = m_build->rows;
+    m_build.reset();
+    if (!keys || keys->size() != builtRows)
+        return; // an unfinished build: the keys are built again when next asked for
+    for (const KeyBuild::Edit& edit : edits) {
+        if (edit.insert)
+            keys->insert(edit.row, edit.text);
+        else
+            keys->remove(edit.row);
+    }
+    m_keys = std::move(keys);
+}
+
+void RecordListModel::dropKeys()
+{
+    m_build.reset();
+    m_keys.reset();
+}
+
+std::vector<uint32_t> RecordListModel::match(std::string_view folded, FoldedKeys::Match how,
+                                             const std::vector<uint32_t>* within)
+{
+    if (!m_keys) {
+        prepareKeys();
+        installKeys(true);
+    }
+    if (m_keys)
+        return m_keys->match(folded, how, within);
+    // The worker is late (a loaded machine): the same rows, found without keys.
+    return FoldedKeys::matchByFolding(m_rows, folded, how, within);
+}
+
 const FoldedKeys& RecordListModel::keys()
 {
-    if (!m_keys)
+    if (!m_keys) {
+        prepareKeys();
+        installKeys(true);
+    }
+    if (!m_keys) {
+        m_build.reset();
         m_keys = std::make_unique<FoldedKeys>(m_rows);
+    }
     return *m_keys;
 }

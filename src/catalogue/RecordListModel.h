@@ -1,9 +1,14 @@
 #pragma once
 
+#include "catalogue/FoldedKeys.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -87,8 +92,6 @@ private:
     qint64 m_largestId = 0; // no row has a larger id (removals leave it as it was)
 };
 
-class FoldedKeys;
-
 // A list of records for a list view; data() only reads the rows, so large lists stay fast.
 // Qt::UserRole gives the identifier. A filter can show some of the rows without copying them; the view's row
 // numbers, idAt() and rowOfId() are then those of the rows shown.
@@ -121,15 +124,35 @@ public:
     void clearFilter();
     bool isFiltered() const { return m_filtered; }
     const std::vector<uint32_t>& filter() const { return m_shown; }
-    // The folded keys of rows(), made when first asked for and then kept in step with the rows' edits.
-    const FoldedKeys& keys();
+
+    // The folded keys of rows() are built on a worker thread from a copy of the rows, then installed on this
+    // thread with the edits made meanwhile, and kept in step with the rows' edits; new rows drop them.
+    void prepareKeys();
     bool hasKeys() const { return m_keys != nullptr; }
+    // The rows (positions in rows(), ascending; only those of within when given) whose folded text matches
+    // folded. Waits for the keys at most keyWait; when they are still not built, folds each row here instead.
+    std::vector<uint32_t> match(std::string_view folded, FoldedKeys::Match how,
+                                const std::vector<uint32_t>* within = nullptr);
+    // The keys, waiting for them at most keyWait and then building them here.
+    const FoldedKeys& keys();
+
+    // What builds the keys on the worker (by default FoldedKeys itself); it stops when cancel is set.
+    using KeyBuilder = std::function<std::unique_ptr<FoldedKeys>(const RecordRows&, const std::atomic<bool>& cancel)>;
+    void setKeyBuilder(KeyBuilder builder) { m_keyBuilder = std::move(builder); }
+    void setKeyWait(std::chrono::milliseconds wait) { m_keyWait = wait; }
 
 private:
     size_t rowAt(int shownRow) const { return m_filtered ? m_shown[static_cast<size_t>(shownRow)] : size_t(shownRow); }
+    struct KeyBuild;
+    // Installs a finished build; with waiting, first waits for the one in flight at most keyWait.
+    void installKeys(bool waiting = false);
+    void dropKeys();
 
     RecordRows m_rows;
     bool m_filtered = false;
     std::vector<uint32_t> m_shown;
     std::unique_ptr<FoldedKeys> m_keys;
+    std::unique_ptr<KeyBuild> m_build;
+    KeyBuilder m_keyBuilder;
+    std::chrono::milliseconds m_keyWait{250};
 };

@@ -289,6 +289,8 @@ bool LoanController::loansShown() const
 
 void LoanController::refresh()
 {
+    // The loan the user selected stays selected when it is still listed (taken before the kept rows change).
+    const qint64 selected = selectedLoanId();
     std::optional<LoanRows> loans = m_loans.readAll();
     QString cause = m_loans.readFailure();
     if (loans && !readDues()) {
@@ -309,6 +311,22 @@ void LoanController::refresh()
         showRows(m_kept.rows(), {});
     else
         applyFilters();
+    if (selected)
+        selectLoan(selected);
+}
+
+void LoanController::selectLoan(qint64 loanId)
+{
+    const LoanListModel& model = *m_controls.loanModel;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.loanIdAt(row) == loanId) {
+            const QModelIndex index = model.index(row, 0);
+            m_controls.loanList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                              QItemSelectionModel::Rows);
+            m_controls.loanList->scrollTo(index);
+            return;
+        }
+    }
 }
 
 QString LoanController::readFailureText(const QString& cause) const

@@ -89,7 +89,8 @@ public:
     void cancel();
     bool isOpen() const { return m_open; }
 
-    // Reads every loan again, then rebuilds the loan list and its count from the filters.
+    // Reads every loan again, then rebuilds the loan list and its count from the filters; the selected loan stays
+    // selected while it is listed.
     void refresh();
     // Books or loans changed elsewhere: the loans are read again now when the "Pret" tab is shown, else when it
     // is next shown.
@@ -136,6 +137,8 @@ private:
     void dueFollowsLoanDay();
     int periodDays() const;
     qint64 selectedLoanId() const;
+    // Selects the listed row of loanId; nothing when it is not listed.
+    void selectLoan(qint64 loanId);
 
     LoanWindow& m_window;
     LoanControls m_controls;

@@ -21,6 +21,7 @@
 #include "catalogue/BookListPrefetch.h"
 #include "tools/CopiesController.h"
 #include "tools/StatisticsController.h"
+#include "kit/StepProgress.h"
 
 #include <QCalendarWidget>
 #include <SQLiteCpp/Database.h>
@@ -88,9 +89,6 @@ App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath, const QStr
             };
         if (m_browser && !m_browser->refreshAllLists(takeBooks))
             return false;
-        // The folded keys of the searches are made once the window is on view, not at the first keystroke.
-        if (m_browser)
-            QTimer::singleShot(0, m_browser.get(), &Browser::prepareSearchKeys);
         refreshLoans();
         // Nothing of the previous base stays on view.
         if (m_browser) {
@@ -111,6 +109,7 @@ App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath, const QStr
 App::~App()
 {
     m_base.beforeWrite = nullptr;
+    m_base.beforeWriteAction = nullptr;
     m_dialogs.setParentWindow(nullptr);
 }
 
@@ -175,16 +174,26 @@ void App::buildWindows()
     connect(m_main->exportButton, &QPushButton::clicked, this, [this] { m_exchangeController->exportBooks(m_main.get()); });
     m_copiesController = std::make_unique<CopiesController>(m_base, m_dialogs, m_clock);
     m_copiesController->reopenBase = [this] { return openCurrentBase(); };
-    // The first write of a day to a base is preceded by an automatic copy; a failure is told once the write is done.
+    // The day's automatic copy is made in the background once a base is open, and kept, waited for or made again
+    // at the first write of the day; a failure is told once the write is done.
     m_automaticCopies = std::make_unique<AutomaticCopies>(m_copiesController->backups(), m_clock);
-    m_base.beforeWrite = [this](const QString& path) {
-        const QString failure = m_automaticCopies->beforeWrite(path, m_base.busyTimeout());
-        if (failure.isEmpty())
-            return;
-        QTimer::singleShot(0, this, [this, failure] {
-            m_dialogs.information(u"Ovidal tesk:Info"_s, failure + u"\rLa modification est enregistrée ; la copie "
-                                                                   u"automatique sera tentée de nouveau demain."_s);
+    m_automaticCopies->attach(
+        m_base,
+        [this] {
+            auto progress = std::make_shared<StepProgress>(
+                m_main.get(), u"Ovidal tesk:Info"_s,
+                u"Copie de sécurité automatique de la base « %1 »…"_s.arg(m_base.name()));
+            return Progress([progress](qint64 done, qint64 total) { return progress->step(done, total); });
+        },
+        [this](const QString& failure) {
+            QTimer::singleShot(0, this, [this, failure] {
+                m_dialogs.information(u"Ovidal tesk:Info"_s,
+                                      failure + u"\rLa copie automatique sera tentée de nouveau demain."_s);
+            });
         });
+    m_baseOperations.opener().opened = [this] {
+        m_automaticCopies->drop();
+        m_automaticCopies->prepare(m_base.path());
     };
     connect(m_main->backupButton, &QPushButton::clicked, this, [this] { m_copiesController->saveNow(m_main.get()); });
     connect(m_main->copiesButton, &QPushButton::clicked, this, [this] { m_copiesController->open(m_main.get()); });
@@ -204,8 +213,15 @@ void App::buildWindows()
     m_entry->installEventFilter(this);
     connect(m_main->tabs, &QTabWidget::currentChanged, this, [this] { checkElsewhere(); });
     m_idleCheck.setInterval(idleCheckMs);
-    connect(&m_idleCheck, &QTimer::timeout, this, [this] { checkElsewhere(); });
+    connect(&m_idleCheck, &QTimer::timeout, this, [this] {
+        checkElsewhere();
+        // A new day while the base is open: its copy is prepared.
+        if (m_base.isOpen())
+            m_automaticCopies->prepare(m_base.path());
+    });
     m_idleCheck.start();
+    if (m_base.isOpen())
+        m_automaticCopies->prepare(m_base.path());
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event)

@@ -67,6 +67,7 @@ public:
     PreferencesController& preferencesController() { return *m_preferencesController; }
     ExchangeController& exchangeController() { return *m_exchangeController; }
     CopiesController& copiesController() { return *m_copiesController; }
+    AutomaticCopies& automaticCopies() { return *m_automaticCopies; }
     StatisticsController& statisticsController() { return *m_statisticsController; }
     CatalogueQueries& queries() { return m_queries; }
 

@@ -28,6 +28,8 @@ bool BaseOpener::open(const QString& path)
         IndexBuildProgress progress(m_dialogs.parentWindow());
         m_base.buildMissingIndexes([&progress](int done, int total) { return progress.step(done, total); });
     }
+    if (opened)
+        opened();
     return true;
 }
 

@@ -18,6 +18,9 @@ public:
     // Fills every list from the base being opened; false on a read error (the lists then stay as they were).
     std::function<bool()> fillLists;
 
+    // Told when a base was opened, its indexes built.
+    std::function<void()> opened;
+
     // True when path is now the open base. Otherwise the message is shown and nothing changed.
     bool open(const QString& path);
 

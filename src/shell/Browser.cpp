@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -202,6 +203,8 @@ bool Browser::refreshAllLists(const std::function<std::optional<RecordRows>()>& 
     const CatalogueCounts counts = countsOfLists();
     showCounts(counts);
     StartupTrace::mark("classification and counts");
+    // The folded keys of the new rows are built in the background once what follows the refresh is on view.
+    QTimer::singleShot(0, this, &Browser::prepareSearchKeys);
     return read && m_storage && m_tree && counts.books && counts.authors && counts.publishers && counts.categories;
 }
 
@@ -675,8 +678,7 @@ void Browser::search(Kind kind, const QString& text)
         // A search that grows the last one by letters looks only at the rows that the last one let through.
         const bool narrows = model->isFiltered() && state.mode == m_mode && folded.size() >= state.folded.size() &&
                              folded.compare(0, state.folded.size(), state.folded) == 0;
-        std::vector<uint32_t> shown =
-            model->keys().match(folded, foldedMatch(m_mode), narrows ? &model->filter() : nullptr);
+        std::vector<uint32_t> shown = model->match(folded, foldedMatch(m_mode), narrows ? &model->filter() : nullptr);
         model->setFilter(std::move(shown));
         state.filter = text;
         state.folded = std::move(folded);
@@ -708,6 +710,7 @@ void Browser::setSearchMode(Preferences::SearchMode mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
+    prepareSearchKeys();
     titleSearch(m_main.bookSearchField->text());
     authorSearch(m_main.authorSearchField->text());
     publisherSearch(m_main.publisherSearchField->text());
@@ -725,13 +728,12 @@ std::optional<RecordRows> Browser::searchRows(Kind kind, const QString& text)
         return std::nullopt;
     }
     RecordListModel* model = modelOf(listOf(kind));
-    std::optional<FoldedKeys> ownKeys;
-    if (state.full)
-        ownKeys.emplace(*state.full);
     const RecordRows& all = state.full ? *state.full : model->rows();
-    const FoldedKeys& keys = ownKeys ? *ownKeys : model->keys();
+    const std::string folded = Folding::fold(text);
+    const std::vector<uint32_t> found = state.full ? FoldedKeys::matchByFolding(all, folded, foldedMatch(m_mode))
+                                                   : model->match(folded, foldedMatch(m_mode));
     RecordRows rows;
-    for (const uint32_t row : keys.match(Folding::fold(text), foldedMatch(m_mode)))
+    for (const uint32_t row : found)
         rows.appendUtf8(all.id(row), all.utf8(row));
     return rows;
 }
@@ -742,7 +744,7 @@ void Browser::prepareSearchKeys()
         return;
     for (const Kind kind : mainKinds) {
         if (m_lists[static_cast<int>(kind)].loaded && !m_lists[static_cast<int>(kind)].full)
-            modelOf(listOf(kind))->keys();
+            modelOf(listOf(kind))->prepareKeys();
     }
     StartupTrace::mark("search keys");
 }

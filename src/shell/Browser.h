@@ -77,7 +77,7 @@ public:
     // The entries that a search of text finds among the book, author or publisher list, in the list's order, for
     // lists of other windows; nullopt when they cannot be read.
     std::optional<RecordRows> searchRows(Kind kind, const QString& text);
-    // Builds the folded keys of the three lists now, rather than at their first search.
+    // Starts building the folded keys of the three lists on a worker thread, rather than at their first search.
     void prepareSearchKeys();
     // Empties the author's books, publisher's books and authors lists and the three classification lists.
     void clearSecondaryLists();

@@ -458,6 +458,19 @@ void CatalogueBase::write(const std::function<void(SQLite::Database&)>& body)
     if (!m_db || !m_catalogue || m_reading)
         throw SQLite::Exception("no catalogue base is open", SQLITE_MISUSE);
     const ActionWait wait(*this);
+    if (beforeWriteAction && !m_inBeforeWriteAction) {
+        m_inBeforeWriteAction = true;
+        try {
+            m_actionWaitedMs += beforeWriteAction(m_path, m_busyTimeoutMs - m_actionWaitedMs);
+        } catch (...) {
+            m_inBeforeWriteAction = false;
+            throw;
+        }
+        m_inBeforeWriteAction = false;
+        // The hook may have let the event loop run: the base must still be the one being written.
+        if (!m_db || !m_catalogue || m_reading)
+            throw SQLite::Exception("no catalogue base is open", SQLITE_MISUSE);
+    }
     SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
     body(*m_db);
     transaction.commit();

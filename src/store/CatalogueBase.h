@@ -121,6 +121,11 @@ public:
     // (insert, update, delete) is prepared. It runs inside SQLite's preparation: it must not use this connection
     // nor run an event loop.
     std::function<void(const QString& path)> beforeWrite;
+    // Called at the start of every write(), before its transaction begins, with the base's path and the lock wait
+    // left to the action (ms); returns the time it waited for another program's lock, which the action's wait
+    // counts. It runs outside SQLite and may show a window; what it throws ends the write before anything is
+    // written.
+    std::function<qint64(const QString& path, qint64 waitLeftMs)> beforeWriteAction;
     // Calls beforeWrite once for the statement being prepared (the authorizer of the connection calls it).
     void noticeWrite();
 
@@ -153,6 +158,7 @@ private:
     bool m_indexesMissing = false;
     bool m_reading = false;
     bool m_inBeforeWrite = false;
+    bool m_inBeforeWriteAction = false;
     // Lets the connection's authorizer call noticeWrite.
     SchemaGuard::WriteNotice m_writeNotice{[](void* base) { static_cast<CatalogueBase*>(base)->noticeWrite(); }, this};
     std::optional<State> m_previous;

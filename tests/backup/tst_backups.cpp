@@ -9,6 +9,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <csignal>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
 #include <sys/resource.h>
 
 namespace {
@@ -58,6 +61,23 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Every file under folder, hidden ones and those of its subfolders included.
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
 const QDateTime noon(QDate(2026, 12, 18), QTime(12, 0, 5));
 
 } // namespace
@@ -78,6 +98,12 @@ private Q_SLOTS:
     void failedCopyLeavesNothing();
     void unwritableFolderFallsBack();
     void automaticCopyAtTheFirstWriteOfADay();
+    void backgroundCopyAtTheFirstWrite_data();
+    void backgroundCopyAtTheFirstWrite();
+    void stoppedBackgroundCopyLeavesNothing_data();
+    void stoppedBackgroundCopyLeavesNothing();
+    void lockedBaseWaitsOnceForCopyAndWrite_data();
+    void lockedBaseWaitsOnceForCopyAndWrite();
 };
 
 void TestBackups::copyHoldsEveryRowAndIsNamedByTheClock()
@@ -444,6 +470,175 @@ void TestBackups::automaticCopyAtTheFirstWriteOfADay()
     QVERIFY2(failures.first().startsWith(u"La copie de sécurité de « Romans.ovd » n'a pas été faite : aucun dossier"_s),
              qPrintable(failures.first()));
     QCOMPARE(books(path), 10);
+}
+
+void TestBackups::backgroundCopyAtTheFirstWrite_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("kept");  // the background copy itself becomes the day's copy
+    QTest::addColumn<int>("copied"); // books in the day's copy
+    QTest::newRow("nothing changed") << u""_s << true << 1;
+    QTest::newRow("still being made at the write") << u"paused"_s << true << 1;
+    QTest::newRow("another program wrote meanwhile") << u"other write"_s << false << 2;
+}
+
+void TestBackups::backgroundCopyAtTheFirstWrite()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, kept);
+    QFETCH(int, copied);
+    TestCatalogue catalogue;
+    const QString path = fillBase(catalogue);
+    FixedClock clock(noon);
+    const Backups backups(clock, catalogue.file(u"fallback"_s));
+    AutomaticCopies automatic(backups, clock);
+    CatalogueBase base;
+    QCOMPARE(base.open(path), CatalogueBase::OpenOutcome::Opened);
+    QStringList failures;
+    QList<qint64> waited;
+    automatic.attach(
+        base,
+        [&] {
+            return Progress([&](qint64 done, qint64 total) {
+                waited << done << total;
+                automatic.pause(false);
+                return true;
+            });
+        },
+        [&](const QString& failure) { failures << failure; });
+    const QString folder = catalogue.file(u"sauvegardes"_s);
+
+    automatic.pause(meanwhile.contains(u"paused"_s));
+    automatic.prepare(path);
+    ino_t prepared = 0;
+    if (meanwhile.contains(u"paused"_s)) {
+        QTRY_VERIFY(automatic.copying());
+    } else {
+        automatic.waitForPreparation();
+        const QStringList work = filesUnder(folder);
+        QCOMPARE(work.size(), 1);
+        QVERIFY2(work.first().startsWith(u".en-cours/Romans."_s), qPrintable(work.first()));
+        prepared = inodeOf(folder + u'/' + work.first());
+    }
+    // Preparing writes nothing of a copy yet.
+    QVERIFY(backups.list(path).isEmpty());
+    if (meanwhile.contains(u"other write"_s))
+        TestCatalogue::run(path, {"INSERT INTO livres (titre, id) VALUES ('Claude Gueux', 7)"});
+
+    base.write([](SQLite::Database& db) { db.exec("INSERT INTO livres (titre, id) VALUES ('Quatrevingt-treize', 2)"); });
+    base.write([](SQLite::Database& db) { db.exec("DELETE FROM livres WHERE id = 2"); });
+    QCOMPARE(failures, QStringList());
+    const QList<Backups::Copy> copies = backups.list(path);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(copies.first().kind, Backups::Kind::Automatic);
+    QCOMPARE(copies.first().made, noon);
+    QCOMPARE(TestCatalogue::count(copies.first().path, "SELECT count(*) FROM livres"), copied);
+    QVERIFY(BaseChecks::check(copies.first().path).sound());
+    if (prepared)
+        QCOMPARE(inodeOf(copies.first().path) == prepared, kept);
+    // A copy still being made was waited for, with its progress.
+    if (meanwhile.contains(u"paused"_s))
+        QVERIFY(!waited.isEmpty());
+    QCOMPARE(filesUnder(folder), (QStringList{u"Romans 2026-12-18 12-00-05.ovd"_s, u"copies.ini"_s}));
+}
+
+void TestBackups::stoppedBackgroundCopyLeavesNothing_data()
+{
+    QTest::addColumn<QString>("stop");
+    QTest::newRow("base closed while copying") << u"drop"_s;
+    QTest::newRow("program ends while copying") << u"end"_s;
+    QTest::newRow("base closed after the copy") << u"drop after"_s;
+    QTest::newRow("wait cancelled at the write") << u"cancel"_s;
+}
+
+void TestBackups::stoppedBackgroundCopyLeavesNothing()
+{
+    QFETCH(QString, stop);
+    TestCatalogue catalogue;
+    const QString path = fillBase(catalogue);
+    const QByteArray before = TestCatalogue::bytes(path);
+    FixedClock clock(noon);
+    const Backups backups(clock, catalogue.file(u"fallback"_s));
+    const QString folder = catalogue.file(u"sauvegardes"_s);
+    {
+        AutomaticCopies automatic(backups, clock);
+        automatic.pause(stop != u"drop after"_s);
+        automatic.prepare(path);
+        if (stop == u"drop after"_s)
+            automatic.waitForPreparation();
+        else
+            QTRY_VERIFY(automatic.copying());
+        if (stop.startsWith(u"drop"_s))
+            automatic.drop();
+        if (stop == u"cancel"_s) {
+            CatalogueBase base;
+            QCOMPARE(base.open(path), CatalogueBase::OpenOutcome::Opened);
+            QStringList failures;
+            automatic.attach(
+                base, [] { return Progress([](qint64, qint64) { return false; }); },
+                [&](const QString& failure) { failures << failure; });
+            base.write([](SQLite::Database& db) { db.exec("DELETE FROM pret"); });
+            base.write([](SQLite::Database& db) { db.exec("DELETE FROM livres"); });
+            // Told once; the writes went on.
+            QCOMPARE(failures, QStringList{u"La copie automatique du jour a été annulée."_s});
+            QCOMPARE(TestCatalogue::count(path, "SELECT count(*) FROM livres"), 0);
+        } else {
+            QCOMPARE(TestCatalogue::bytes(path), before);
+        }
+    }
+    QCOMPARE(filesUnder(folder), QStringList());
+    QVERIFY(backups.list(path).isEmpty());
+}
+
+void TestBackups::lockedBaseWaitsOnceForCopyAndWrite_data()
+{
+    QTest::addColumn<bool>("prepared");
+    QTest::newRow("copy made at the write") << false;
+    QTest::newRow("copy prepared while the base was locked") << true;
+}
+
+void TestBackups::lockedBaseWaitsOnceForCopyAndWrite()
+{
+    QFETCH(bool, prepared);
+    TestCatalogue catalogue;
+    const QString path = fillBase(catalogue);
+    FixedClock clock(noon);
+    const Backups backups(clock, catalogue.file(u"fallback"_s));
+    AutomaticCopies automatic(backups, clock);
+    CatalogueBase base;
+    QCOMPARE(base.open(path), CatalogueBase::OpenOutcome::Opened);
+    base.setBusyTimeout(400);
+    QStringList failures;
+    automatic.attach(base, {}, [&](const QString& failure) { failures << failure; });
+    const QByteArray before = TestCatalogue::bytes(path);
+
+    // Another program holds the base for longer than one wait of the action and shorter than two.
+    SQLite::Database locker(path.toStdString(), SQLite::OPEN_READWRITE);
+    locker.exec("BEGIN EXCLUSIVE");
+    if (prepared)
+        automatic.prepare(path);
+    std::thread release([&locker] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        locker.exec("ROLLBACK");
+    });
+    int code = SQLITE_OK;
+    try {
+        base.write([](SQLite::Database& db) { db.exec("DELETE FROM livres"); });
+    } catch (const SQLite::Exception& error) {
+        code = error.getErrorCode();
+    }
+    release.join();
+    QCOMPARE(code & 0xff, SQLITE_BUSY);
+    QCOMPARE(failures, QStringList());
+    QCOMPARE(TestCatalogue::bytes(path), before);
+    QCOMPARE(filesUnder(catalogue.file(u"sauvegardes"_s)), QStringList());
+
+    // Once the lock is gone the day's copy and the write are made.
+    base.write([](SQLite::Database& db) { db.exec("DELETE FROM livres"); });
+    const QList<Backups::Copy> copies = backups.list(path);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(TestCatalogue::count(copies.first().path, "SELECT count(*) FROM livres"), 1);
+    QCOMPARE(TestCatalogue::count(path, "SELECT count(*) FROM livres"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBackups)

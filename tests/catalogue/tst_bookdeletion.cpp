@@ -38,7 +38,7 @@ QString confirmation(const QString& title)
 // A trigger's refusal is told by its own text.
 const QString refused = u"ovidal tesk:info|La suppression du livre a échoué, rien n'a été supprimé : refused"_s;
 const QString vanished = u"ovidal tesk:info|La suppression du livre a échoué, rien n'a été supprimé : le livre "
-                        "n'existe plus dans la base."_s;
+                         "n'existe plus dans la base."_s;
 
 QString authorQuestion(const QString& name)
 {
@@ -190,6 +190,22 @@ void TestBookDeletion::deleteBook_data()
         << QStringList{confirmation(u"Les Misérables"_s), authorQuestion(u"Victor Hugo"_s),
                        publisherQuestion(u"Gallimard"_s)}
         << QStringList{u"-livres 1"_s};
+    QTest::newRow("author cannot be removed: said, the author kept, the publisher still offered")
+        << hugoAndOrmesson +
+               u"CREATE TRIGGER refuse BEFORE DELETE ON auteur BEGIN SELECT RAISE(ABORT, 'refused'); END;"_s
+        << qint64(2) << QList<bool>{true, true, true} << true
+        << QStringList{confirmation(u"Au plaisir de Dieu"_s), authorQuestion(u"Jean d'Ormesson"_s),
+                       u"ovidal tesk:info|L'auteur Jean d'Ormesson n'a pas été supprimé : refused"_s,
+                       publisherQuestion(u"L'Harmattan"_s)}
+        << QStringList{u"-editeur 2"_s, u"-livres 2"_s};
+    QTest::newRow("publisher cannot be removed: said, the publisher kept")
+        << hugoAndOrmesson +
+               u"CREATE TRIGGER refuse BEFORE DELETE ON editeur BEGIN SELECT RAISE(ABORT, 'refused'); END;"_s
+        << qint64(2) << QList<bool>{true, true, true} << true
+        << QStringList{confirmation(u"Au plaisir de Dieu"_s), authorQuestion(u"Jean d'Ormesson"_s),
+                       publisherQuestion(u"L'Harmattan"_s),
+                       u"ovidal tesk:info|L'éditeur L'Harmattan n'a pas été supprimé : refused"_s}
+        << QStringList{u"-auteur 4"_s, u"-livres 2"_s};
     QTest::newRow("book deleted by another program: said, nothing asked")
         << hugoAndOrmesson << qint64(9) << QList<bool>{} << false << QStringList{vanished} << QStringList{};
 }

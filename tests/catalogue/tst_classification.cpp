@@ -286,8 +286,8 @@ void TestClassification::creation_data()
     QTest::newRow("same name twice in a row: two categories, each with its sub-category")
         << QString() << QList<Creation>{category(u"ROMANS"_s, u"policiers"_s), category(u"ROMANS"_s, u"policiers"_s)}
         << QStringList{refreshed, romansCreated, refreshed, romansCreated}
-        << QStringList{u"+categories:10|ROMANS"_s, u"+categories:11|ROMANS"_s,
-                       u"+souscategorie:1010|policiers|10|10"_s, u"+souscategorie:1110|policiers|10|11"_s};
+        << QStringList{u"+categories:10|ROMANS"_s, u"+categories:11|ROMANS"_s, u"+souscategorie:1010|policiers|10|10"_s,
+                       u"+souscategorie:1110|policiers|10|11"_s};
     QTest::newRow("category insert fails")
         << refuse(u"INSERT"_s, u"categories"_s) << QList<Creation>{category(u"ROMANS"_s, u"policiers"_s)}
         << QStringList{categoryFailed} << QStringList{};
@@ -421,6 +421,17 @@ void TestClassification::categoryHandlers_data()
         << romans + refuse(u"DELETE"_s, u"souscategorie"_s) << Handler::DeleteCategory << romansEntry
         << QVariantList{true} << QStringList{askDelete, u"Ovidal Tesk:info|Erreur dans la saisie des données"_s}
         << QStringList{};
+    // The list still showed what another program deleted meanwhile: said so, the lists read again.
+    const QString categoryGone =
+        u"Ovidal Tesk:info|Cette catégorie n'existe plus dans la base, rien n'a été modifié."_s;
+    QTest::newRow("rename: deleted by another program")
+        << romans << Handler::RenameCategory << selected(11, u"11: POLARS"_s) << QVariantList{u"noirs"_s}
+        << QStringList{askNewName, refreshed, categoryGone} << QStringList{};
+    QTest::newRow("delete: deleted by another program, other sub-categories kept")
+        << romans << Handler::DeleteCategory << selected(11, u"11: POLARS"_s) << QVariantList{true}
+        << QStringList{u"Ovidal tesk:Demande|êtes vous certain de vouloir supprimer la categorie nommée 11: POLARS"_s,
+                       refreshed, categoryGone}
+        << QStringList{};
 }
 
 void TestClassification::subCategoryHandlers_data()
@@ -512,6 +523,14 @@ void TestClassification::subCategoryHandlers_data()
         << romans + noirs + refuse(u"DELETE"_s, u"souscategorie"_s) << Handler::DeleteSubCategory << noirsEntry
         << QVariantList{true}
         << QStringList{askDeleteNoirs, u"Ovidal Tesk:info|Erreur dans la suppression des données "_s} << QStringList{};
+    const QString subCategoryGone =
+        u"Ovidal Tesk:info|Cette sous-catégorie n'existe plus dans la base, rien n'a été modifié."_s;
+    QTest::newRow("rename: deleted by another program")
+        << romans << Handler::RenameSubCategory << noirsEntry << QVariantList{u"gris"_s}
+        << QStringList{askNewName, refreshed, subCategoryGone} << QStringList{};
+    QTest::newRow("delete: deleted by another program, not taken for the last one")
+        << romans << Handler::DeleteSubCategory << noirsEntry << QVariantList{true}
+        << QStringList{askDeleteNoirs, refreshed, subCategoryGone} << QStringList{};
 }
 
 void TestClassification::storageHandlers_data()
@@ -565,6 +584,13 @@ void TestClassification::storageHandlers_data()
     QTest::newRow("delete: statement fails")
         << salon + refuse(u"DELETE"_s, u"rangement"_s) << Handler::DeleteStorage << salonEntry << QVariantList{true}
         << QStringList{askDelete, failed} << QStringList{};
+    const QString storageGone = u"Ovidal Tesk:info|Ce rangement n'existe plus dans la base, rien n'a été modifié."_s;
+    QTest::newRow("rename: deleted by another program")
+        << QString() << Handler::RenameStorage << salonEntry << QVariantList{u"grenier"_s}
+        << QStringList{askNewName, refreshed, storageGone} << QStringList{};
+    QTest::newRow("delete: deleted by another program")
+        << QString() << Handler::DeleteStorage << salonEntry << QVariantList{true}
+        << QStringList{askDelete, refreshed, storageGone} << QStringList{};
 }
 
 QTEST_GUILESS_MAIN(TestClassification)

@@ -1,5 +1,6 @@
 #include "catalogue/BookDeletion.h"
 #include "catalogue/CatalogueQueries.h"
+#include "catalogue/Classification.h"
 #include "catalogue/EntrySave.h"
 #include "store/CatalogueBase.h"
 #include "support/FaultChildren.h"
@@ -14,11 +15,50 @@
 #include <csignal>
 
 using FaultChildren::Role;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 // Lock waits in these tests; the program's own wait is far longer.
 constexpr int shortLockWait = 200;
+// The lock wait of the actions whose whole wait is measured: long enough for the time of the action itself to
+// stay well within it on a loaded machine.
+constexpr int actionLockWait = 500;
+
+enum class LockedAction {
+    Save,
+    BookDeletion,
+    AuthorDeletion, // the deletion offered after the deletion of the author's last book
+    CategoryCreation,
+    CategoryRename,
+    CategoryDeletion,
+    SubCategoryCreation,
+    SubCategoryRename,
+    SubCategoryDeletion,
+    StorageCreation,
+    StorageRename,
+    StorageDeletion,
+};
+
+// Calls offered before the question about deleting an author is answered, and informed with each message shown.
+class HookedDialogs : public ScriptedDialogs
+{
+public:
+    std::function<void()> offered;
+    std::function<void(const QString&)> informed;
+    bool question(const QString& caption, const QString& text) override
+    {
+        if (offered && text.startsWith(QStringLiteral("il n'y a plus de livre écrit par")))
+            offered();
+        return ScriptedDialogs::question(caption, text);
+    }
+    void information(const QString& caption, const QString& text) override
+    {
+        if (informed)
+            informed(caption + u'|' + text);
+        ScriptedDialogs::information(caption, text);
+    }
+};
 
 EntryForm newEntry()
 {
@@ -40,6 +80,8 @@ long long count(const QString& path, const std::string& query)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(LockedAction)
 
 class TestFaults : public QObject
 {
@@ -93,52 +135,175 @@ void TestFaults::killedWritesLeaveNoHalfRecord()
 void TestFaults::lockedBaseDuringWrites_data()
 {
     QTest::addColumn<int>("lock");
-    QTest::addColumn<bool>("save"); // else a book deletion
-    QTest::newRow("save, write lock") << static_cast<int>(Role::HoldWriteLock) << true;
-    QTest::newRow("save, exclusive lock") << static_cast<int>(Role::HoldExclusiveLock) << true;
-    QTest::newRow("deletion, write lock") << static_cast<int>(Role::HoldWriteLock) << false;
-    QTest::newRow("deletion, exclusive lock") << static_cast<int>(Role::HoldExclusiveLock) << false;
+    QTest::addColumn<LockedAction>("action");
+    QTest::addColumn<QString>("failure");   // the message of the attempt under the lock
+    QTest::addColumn<QString>("doneQuery"); // 1 once the attempt after the lock succeeded
+
+    const QString cause = u"la base est utilisée par un autre programme (database is locked)"_s;
+    const QString notModified = u", rien n'a été modifié: "_s + cause;
+    struct Row {
+        const char* name;
+        LockedAction action;
+        QString failure;
+        QString doneQuery;
+    };
+    const Row rows[] = {
+        {"save", LockedAction::Save, u"OVidal tesk:Info|L'enregistrement a échoué, rien n'a été enregistré: "_s + cause,
+         u"SELECT (SELECT count(*) FROM livres WHERE titre='GERMINAL')=1 AND (SELECT count(*) FROM pret)=1"_s},
+        {"deletion", LockedAction::BookDeletion,
+         u"ovidal tesk:info|La suppression du livre a échoué, rien n'a été supprimé : "_s + cause,
+         u"SELECT NOT EXISTS (SELECT 1 FROM livres WHERE id=7) AND NOT EXISTS (SELECT 1 FROM pret)"_s},
+        {"author offered after the book's deletion", LockedAction::AuthorDeletion,
+         u"ovidal tesk:info|L'auteur Alexandre DUMAS n'a pas été supprimé : "_s + cause,
+         u"SELECT NOT EXISTS (SELECT 1 FROM auteur WHERE id=2)"_s},
+        {"category creation", LockedAction::CategoryCreation,
+         u"Ovidal Tesk:info|La catégorie n'a pas été créée"_s + notModified,
+         u"SELECT count(*)=1 FROM categories WHERE nomcate='CONTES'"_s},
+        {"category rename", LockedAction::CategoryRename,
+         u"Ovidal Tesk:info|La catégorie n'a pas été renommée"_s + notModified,
+         u"SELECT count(*)=1 FROM categories WHERE idc=11 AND nomcate='NOIRS'"_s},
+        {"category deletion", LockedAction::CategoryDeletion,
+         u"Ovidal Tesk:info|La catégorie n'a pas été supprimée"_s + notModified,
+         u"SELECT NOT EXISTS (SELECT 1 FROM categories WHERE idc=11) AND NOT EXISTS (SELECT 1 FROM souscategorie "
+         "WHERE refmere=11)"_s},
+        {"sub-category creation", LockedAction::SubCategoryCreation,
+         u"Ovidal Tesk:info|La sous-catégorie n'a pas été créée"_s + notModified,
+         u"SELECT count(*)=1 FROM souscategorie WHERE idsc=1012 AND nomsouscat='gris'"_s},
+        {"sub-category rename", LockedAction::SubCategoryRename,
+         u"Ovidal Tesk:info|La sous-catégorie n'a pas été renommée"_s + notModified,
+         u"SELECT count(*)=1 FROM souscategorie WHERE idsc=1011 AND nomsouscat='gris'"_s},
+        {"sub-category deletion", LockedAction::SubCategoryDeletion,
+         u"Ovidal Tesk:info|La sous-catégorie n'a pas été supprimée"_s + notModified,
+         u"SELECT NOT EXISTS (SELECT 1 FROM souscategorie WHERE idsc=1011)"_s},
+        {"storage creation", LockedAction::StorageCreation,
+         u"Ovidal Tesk:info|Le rangement n'a pas été créé"_s + notModified,
+         u"SELECT count(*)=1 FROM rangement WHERE nom='Grenier'"_s},
+        {"storage rename", LockedAction::StorageRename,
+         u"Ovidal Tesk:info|Le rangement n'a pas été renommé"_s + notModified,
+         u"SELECT count(*)=1 FROM rangement WHERE id=2 AND nom='Grenier'"_s},
+        {"storage deletion", LockedAction::StorageDeletion,
+         u"Ovidal Tesk:info|Le rangement n'a pas été supprimé"_s + notModified,
+         u"SELECT NOT EXISTS (SELECT 1 FROM rangement WHERE id=2)"_s},
+    };
+    for (const Row& row : rows) {
+        QTest::addRow("%s, write lock", row.name)
+            << static_cast<int>(Role::HoldWriteLock) << row.action << row.failure << row.doneQuery;
+        QTest::addRow("%s, exclusive lock", row.name)
+            << static_cast<int>(Role::HoldExclusiveLock) << row.action << row.failure << row.doneQuery;
+    }
 }
 
-// Another program keeps the base locked: the write waits a bounded time, says it failed, and changes nothing;
-// once the lock is gone the same write succeeds.
+// Another program keeps the base locked: the whole action waits one lock wait at most, however many statements
+// it runs, says the base is in use, and changes nothing; once the lock is gone the same action succeeds.
 void TestFaults::lockedBaseDuringWrites()
 {
     QFETCH(int, lock);
-    QFETCH(bool, save);
+    QFETCH(LockedAction, action);
+    QFETCH(QString, failure);
+    QFETCH(QString, doneQuery);
+    const QString cause = u"la base est utilisée par un autre programme (database is locked)"_s;
     TestCatalogue catalogue;
     const QString path = FaultChildren::makeLoopBase(catalogue.dir());
     TestCatalogue::run(path, {"INSERT INTO livres (id, titre, auteur, edition, categorie, souscategorie, classement, "
                               "coauteur, rangement) VALUES (7, 'NANA', 1, 1, 10, 1010, 2, 0, 1)",
-                              "INSERT INTO pret (pretidlivre, pretnom, pretdateA) VALUES (7, 'Paul', 1)"});
+                              "INSERT INTO pret (pretidlivre, pretnom, pretdateA) VALUES (7, 'Paul', 1)",
+                              "INSERT INTO auteur (id, nom, prenom) VALUES (2, 'DUMAS', 'Alexandre')",
+                              "INSERT INTO categories (idc, nomcate) VALUES (11, 'POLARS')",
+                              "INSERT INTO souscategorie (idsc, nomsouscat, refdanscat, refmere) VALUES "
+                              "(1110, 'durs', 10, 11), (1011, 'noirs', 11, 10)",
+                              "INSERT INTO rangement (id, nom) VALUES (2, 'Cave')"});
     CatalogueBase base;
-    base.setBusyTimeout(shortLockWait);
+    base.setBusyTimeout(actionLockWait);
     QCOMPARE(base.open(path), CatalogueBase::OpenOutcome::Opened);
-    ScriptedDialogs dialogs;
+
+    std::unique_ptr<QProcess> holder;
+    QElapsedTimer waited;
+    QByteArray before;
+    const auto takeLock = [&] {
+        before = FaultChildren::sha256(path);
+        holder = FaultChildren::start(static_cast<Role>(lock), path);
+        waited.start();
+    };
+    // Under the lock from the question about the author on: the book's deletion itself went through.
+    bool lockAtOffer = false;
+    HookedDialogs dialogs;
+    dialogs.offered = [&] {
+        if (lockAtOffer)
+            takeLock();
+    };
+    // Until the failure is told: an action offered afterwards (the publisher's) waits on its own.
+    qint64 waitedMs = -1;
+    dialogs.informed = [&](const QString& message) {
+        if (message == failure && waitedMs < 0)
+            waitedMs = waited.elapsed();
+    };
     FixedClock clock;
     EntrySave entrySave(base, dialogs, clock);
     BookDeletion deletion(base, dialogs);
+    Classification classification(base, dialogs, {});
     auto attempt = [&] {
-        if (save) {
+        switch (action) {
+        case LockedAction::Save: {
             EntryForm form = newEntry();
             return entrySave.save(form).saved;
         }
-        dialogs.answerYes();
-        return deletion.deleteBook(7);
+        case LockedAction::BookDeletion:
+            dialogs.answerYes();
+            return deletion.deleteBook(7);
+        case LockedAction::AuthorDeletion:
+            TestCatalogue::run(path, {"INSERT INTO livres (id, titre, auteur, edition, categorie, souscategorie, "
+                                      "classement, coauteur, rangement) VALUES (8, 'LA REINE MARGOT', 2, 1, 10, 1010, "
+                                      "3, 0, 1)"});
+            dialogs.answerYes();
+            dialogs.answerYes();
+            return deletion.deleteBook(8) && !dialogs.messages().contains(failure);
+        case LockedAction::CategoryCreation:
+            return classification.createCategory(u"CONTES"_s, u"fées"_s);
+        case LockedAction::CategoryRename:
+            return classification.renameCategory(u"NOIRS"_s, 11);
+        case LockedAction::CategoryDeletion:
+            return classification.deleteCategory(11);
+        case LockedAction::SubCategoryCreation:
+            return classification.createSubCategory(10, u"gris"_s);
+        case LockedAction::SubCategoryRename:
+            return classification.renameSubCategory(u"gris"_s, 1011);
+        case LockedAction::SubCategoryDeletion:
+            return classification.deleteSubCategory(1011);
+        case LockedAction::StorageCreation:
+            return classification.createStorage(u"Grenier"_s);
+        case LockedAction::StorageRename:
+            return classification.renameStorage(u"Grenier"_s, 2);
+        case LockedAction::StorageDeletion:
+            return classification.deleteStorage(2);
+        }
+        return false;
     };
-    const QByteArray before = FaultChildren::sha256(path);
 
-    std::unique_ptr<QProcess> holder = FaultChildren::start(static_cast<Role>(lock), path);
+    if (action == LockedAction::AuthorDeletion)
+        lockAtOffer = true;
+    else
+        takeLock();
     const bool done = attempt();
+    QVERIFY(holder);
     FaultChildren::release(*holder);
+    lockAtOffer = false;
     QVERIFY(!done);
-    const QString cause = QStringLiteral("la base est utilisée par un autre programme (database is locked)");
-    const QString expected =
-        save ? QStringLiteral("OVidal tesk:Info|L'enregistrement a échoué, rien n'a été enregistré: ") + cause
-             : QStringLiteral("ovidal tesk:info|La suppression du livre a échoué, rien n'a été supprimé : ") + cause;
-    QCOMPARE(dialogs.messages().last(), expected);
+    QVERIFY(waitedMs >= 0);
+    QVERIFY2(waitedMs < 2 * actionLockWait, qPrintable(QString::number(waitedMs)));
+    if (action == LockedAction::AuthorDeletion) {
+        // Under an exclusive lock the publisher cannot be looked up either: said too.
+        const QString publisherUnknown = u"ovidal tesk:info|Le livre est supprimé, mais il n'a pas été possible de "
+                                         "vérifier s'il reste des livres de cet éditeur, qui est conservé : "_s +
+                                         cause;
+        const QStringList told = lock == static_cast<int>(Role::HoldExclusiveLock)
+                                     ? QStringList{failure, publisherUnknown}
+                                     : QStringList{failure};
+        QCOMPARE(dialogs.messages().mid(2), told);
+    } else {
+        QCOMPARE(dialogs.messages().last(), failure);
+    }
     QCOMPARE(FaultChildren::sha256(path), before);
-    if (lock == static_cast<int>(Role::HoldExclusiveLock) && !save) {
+    if (lock == static_cast<int>(Role::HoldExclusiveLock) && action == LockedAction::BookDeletion) {
         // The book could not even be read: nothing was asked.
         QCOMPARE(dialogs.messages().size(), 1);
         dialogs.clear();
@@ -148,9 +313,7 @@ void TestFaults::lockedBaseDuringWrites()
     dialogs.clear();
     QVERIFY(attempt());
     VERIFY_SCRIPT(dialogs);
-    QCOMPARE(count(path, "SELECT count(*) FROM livres WHERE titre='GERMINAL'"), save ? 1 : 0);
-    QCOMPARE(count(path, "SELECT count(*) FROM livres WHERE id=7") + count(path, "SELECT count(*) FROM pret"),
-             save ? 2 : 0);
+    QCOMPARE(count(path, doneQuery.toStdString()), 1);
     QVERIFY(FaultChildren::problems(path).isEmpty());
 }
 

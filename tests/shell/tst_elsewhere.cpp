@@ -126,6 +126,8 @@ private Q_SLOTS:
     void entryWindowKeepsItsEdits();
     void idleProgramNoticesAlone();
     void lockedBaseIsNotWaitedFor();
+    void loanSelectionKept_data();
+    void loanSelectionKept();
 };
 
 void TestElsewhere::viewsMatchAFullRefresh_data()
@@ -231,6 +233,73 @@ void TestElsewhere::lockedBaseIsNotWaitedFor()
     other.exec("COMMIT");
     QVERIFY(a.app.checkElsewhere());
     QCOMPARE(a.e->storageCombo->count(), 3);
+}
+
+void TestElsewhere::loanSelectionKept_data()
+{
+    QTest::addColumn<Statements>("statements");
+    QTest::addColumn<bool>("away");   // the "Livres" tab is shown while the other program writes
+    QTest::addColumn<qint64>("kept"); // the loan selected afterwards, 0 for none
+
+    // Loan 2 (GERMINAL, Marie) is selected; loan 1 (LES MISERABLES) is listed before it, loan 3 (NANA) after.
+    QTest::newRow("a loan added") << Statements{"INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES "
+                                                "(4, 1, 'Anne', 40000)"}
+                                  << false << qint64(2);
+    QTest::newRow("a loan listed before it deleted")
+        << Statements{"DELETE FROM pret WHERE pretref=1"} << false << qint64(2);
+    QTest::newRow("the selected loan returned")
+        << Statements{"UPDATE pret SET pretdateB=41700 WHERE pretref=2"} << false << qint64(2);
+    QTest::newRow("the selected loan deleted") << Statements{"DELETE FROM pret WHERE pretref=2"} << false << qint64(0);
+    QTest::newRow("the selected loan's book deleted")
+        << Statements{"DELETE FROM livres WHERE id=2", "DELETE FROM pret WHERE pretidlivre=2"} << false << qint64(0);
+    QTest::newRow("read when the tab is shown again")
+        << Statements{"DELETE FROM pret WHERE pretref=1"} << true << qint64(2);
+    QTest::newRow("gone when the tab is shown again")
+        << Statements{"DELETE FROM pret WHERE pretref=2"} << true << qint64(0);
+}
+
+// The loan list keeps its selected loan across a reread of another program's write, as the other lists do.
+void TestElsewhere::loanSelectionKept()
+{
+    QFETCH(Statements, statements);
+    QFETCH(bool, away);
+    QFETCH(qint64, kept);
+    Fixture a;
+    TestCatalogue::run(a.path, {"INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA) VALUES "
+                                "(2, 2, 'Marie', 41500), (3, 3, 'Luc', 41600)"});
+    a.w->tabs->setCurrentIndex(MainWindow::Loans);
+    QTRY_COMPARE(a.w->loanModel->rowCount(), 3);
+    const auto rowOf = [&](qint64 loanId) {
+        for (int row = 0; row < a.w->loanModel->rowCount(); ++row)
+            if (a.w->loanModel->loanIdAt(row) == loanId)
+                return row;
+        return -1;
+    };
+    const auto selectedLoan = [&]() -> qint64 {
+        const QModelIndexList selected = a.w->loanList->selectionModel()->selectedRows();
+        return selected.isEmpty() ? 0 : a.w->loanModel->loanIdAt(selected.first().row());
+    };
+    QVERIFY(rowOf(1) < rowOf(2) && rowOf(2) < rowOf(3));
+    a.w->loanList->selectionModel()->setCurrentIndex(a.w->loanModel->index(rowOf(2), 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (away)
+        a.w->tabs->setCurrentIndex(MainWindow::Books);
+    {
+        SQLite::Database other(a.path.toStdString(), SQLite::OPEN_READWRITE);
+        for (const QString& statement : statements)
+            other.exec(statement.toStdString());
+    }
+    QVERIFY(a.app.checkElsewhere());
+    if (away)
+        a.w->tabs->setCurrentIndex(MainWindow::Loans);
+
+    QCOMPARE(selectedLoan(), kept);
+    if (kept) {
+        QCOMPARE(a.w->loanList->currentIndex().row(), rowOf(kept));
+    } else {
+        QVERIFY(!a.w->loanList->currentIndex().isValid());
+    }
+    VERIFY_SCRIPT(a.dialogs);
 }
 
 QTEST_MAIN(TestElsewhere)
