@@ -266,11 +266,18 @@ std::optional<RecordRows> CatalogueQueries::publisherList() const
 
 std::optional<RecordRows> CatalogueQueries::list(MainList list, const RecordRows* like) const
 {
+    SQLite::Database* db = m_base.db();
+    if (!db)
+        return std::nullopt;
+    return CatalogueQueries::list(*db, list, like);
+}
+
+std::optional<RecordRows> CatalogueQueries::list(SQLite::Database& db, MainList list, const RecordRows* like)
+{
     switch (list) {
-    case MainList::Books: return readMainList(m_base.db(), CatalogueSql::bookList, "livres", false, like);
-    case MainList::Authors: return readMainList(m_base.db(), CatalogueSql::authorList, "auteur", true, like);
-    case MainList::Publishers:
-        return readMainList(m_base.db(), CatalogueSql::publisherList, "editeur", false, like);
+    case MainList::Books: return readMainList(&db, CatalogueSql::bookList, "livres", false, like);
+    case MainList::Authors: return readMainList(&db, CatalogueSql::authorList, "auteur", true, like);
+    case MainList::Publishers: return readMainList(&db, CatalogueSql::publisherList, "editeur", false, like);
     }
     return std::nullopt;
 }

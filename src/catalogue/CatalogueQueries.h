@@ -8,6 +8,9 @@
 #include <vector>
 
 class CatalogueBase;
+namespace SQLite {
+class Database;
+}
 
 // The statements of the read side. Each reads only the columns that its list or view shows; rows and
 // order are those of the main window's statements (ORDER BY in BINARY collation, rows of the same name in
@@ -200,6 +203,8 @@ public:
     std::optional<RecordRows> publisherList() const; // nomediteur
     // One of the three lists above; the rows are reserved after like (the list read last time), when given.
     std::optional<RecordRows> list(MainList list, const RecordRows* like = nullptr) const;
+    // The same on any connection to a catalogue, as a helper thread's own.
+    static std::optional<RecordRows> list(SQLite::Database& db, MainList list, const RecordRows* like = nullptr);
 
     // The list's entry of record id: nullopt when the statement fails, an empty RecordRows when no record has
     // that id.

@@ -18,6 +18,7 @@
 #include "shell/PreferencesController.h"
 #include "tools/ExchangeController.h"
 #include "backup/AutomaticCopies.h"
+#include "catalogue/BookListPrefetch.h"
 #include "tools/CopiesController.h"
 #include "tools/StatisticsController.h"
 #include "kit/StepProgress.h"
@@ -26,6 +27,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -76,7 +78,16 @@ App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath, const QStr
       m_baseOperations(m_base, m_settings, dialogs)
 {
     m_baseOperations.opener().fillLists = [this] {
-        if (m_browser && !m_browser->refreshAllLists())
+        // A book list read ahead serves the first opening only, and only for its own base.
+        const std::unique_ptr<BookListPrefetch> booksAhead = std::move(m_booksAhead);
+        std::function<std::optional<RecordRows>()> takeBooks;
+        if (booksAhead)
+            takeBooks = [&booksAhead, path = m_base.path()] {
+                std::optional<RecordRows> rows = booksAhead->take(path);
+                StartupTrace::mark(rows ? "book list read ahead" : "book list not read ahead");
+                return rows;
+            };
+        if (m_browser && !m_browser->refreshAllLists(takeBooks))
             return false;
         refreshLoans();
         // Nothing of the previous base stays on view.
@@ -246,6 +257,13 @@ void App::rereadElsewhereChanges()
     Q_EMIT catalogueChangedElsewhere();
     if (!read)
         reportReadError();
+}
+
+void App::readBookListAhead()
+{
+    const QString& path = m_settings.basePath;
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        m_booksAhead = std::make_unique<BookListPrefetch>(path);
 }
 
 void App::endProgram()

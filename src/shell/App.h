@@ -32,6 +32,7 @@ class ExchangeController;
 class CopiesController;
 class StatisticsController;
 class AutomaticCopies;
+class BookListPrefetch;
 class QListWidget;
 
 class App : public QObject
@@ -79,6 +80,9 @@ public:
     void refreshLoans();
     // After a change of categories, sub-categories or storage places.
     void refreshClassification();
+
+    // Starts reading the current base path's book list on a helper thread, for its opening to take.
+    void readBookListAhead();
 
     // Opens the current base path with its lists and labels. False when it cannot be used: the message was
     // shown and the previous base, if any, stays open.
@@ -149,4 +153,5 @@ private:
     std::unique_ptr<StatisticsController> m_statisticsController;
     std::unique_ptr<AutomaticCopies> m_automaticCopies;
     bool m_ended = false;
+    std::unique_ptr<BookListPrefetch> m_booksAhead;
 };

@@ -162,7 +162,7 @@ bool sameTree(const std::vector<CategoryNode>& a, const std::vector<CategoryNode
 
 } // namespace
 
-bool Browser::reloadList(Kind kind)
+bool Browser::reloadList(Kind kind, std::optional<RecordRows> readAhead)
 {
     ListState& state = m_lists[static_cast<int>(kind)];
     RecordListModel* model = modelOf(listOf(kind));
@@ -172,7 +172,8 @@ bool Browser::reloadList(Kind kind)
     shown = RecordRows{};
     state.full.reset();
     state.filter.clear();
-    std::optional<RecordRows> rows = m_queries.list(mainList(kind), &previous);
+    std::optional<RecordRows> rows =
+        readAhead ? std::move(readAhead) : m_queries.list(mainList(kind), &previous);
     previous = RecordRows{};
     state.loaded = rows.has_value();
     if (rows)
@@ -180,14 +181,15 @@ bool Browser::reloadList(Kind kind)
     return state.loaded;
 }
 
-bool Browser::refreshAllLists()
+bool Browser::refreshAllLists(const std::function<std::optional<RecordRows>()>& booksReadAhead)
 {
     MainWindow& w = m_main;
     const QScopedValueRollback guard(m_selecting, true);
 
+    // The book list last, so that a helper reading it ahead has the time of the others.
     bool read = true;
-    for (const Kind kind : mainKinds) {
-        read = reloadList(kind) && read;
+    for (const Kind kind : {Kind::Author, Kind::Publisher, Kind::Book}) {
+        read = reloadList(kind, kind == Kind::Book && booksReadAhead ? booksReadAhead() : std::nullopt) && read;
         StartupTrace::mark(kind == Kind::Book ? "book list" : kind == Kind::Author ? "author list" : "publisher list");
     }
 

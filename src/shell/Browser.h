@@ -42,7 +42,9 @@ public:
     enum class Kind { Book, Author, Publisher };
 
     // Every list and count of the main window and the entry window's choice lists. False on a read error.
-    bool refreshAllLists();
+    // booksReadAhead, when given, is asked for the book list (read ahead by a helper) once the other lists are read;
+    // nullopt from it reads the book list here.
+    bool refreshAllLists(const std::function<std::optional<RecordRows>()>& booksReadAhead = {});
     // After a write: each record's entry is taken out of the book, author or publisher list and, when the record
     // is still stored, put back at its sorted place; counts follow. The lists and selections are then those that
     // refresh all lists leaves, without reading the other rows again. False when a statement failed; that list
@@ -109,7 +111,8 @@ private:
     void search(Kind kind, const QString& text);
     // The full lists back in the views, with what refresh all lists leaves selected: nothing.
     void showFullLists();
-    bool reloadList(Kind kind);
+    // readAhead: the rows when they were already read.
+    bool reloadList(Kind kind, std::optional<RecordRows> readAhead = std::nullopt);
     // Puts the record's current entry, if it is stored, at its sorted place in a list that does not hold it.
     bool placeRecord(Kind kind, qint64 id);
     // Rebuilds the classification lists and combos from the rows last read.

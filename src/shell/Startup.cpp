@@ -64,12 +64,14 @@ bool openDefaultBase(App& app)
 
 std::optional<int> run(App& app, const QSize& screenSize)
 {
+    // The base's book list is read by a helper while the pictures are loaded and the windows built.
+    app.settings().read();
+    app.readBookListAhead();
     Resources::load();
     QApplication::setWindowIcon(Resources::programIcon());
     StartupTrace::mark("pictures and fonts");
     app.buildWindows();
     StartupTrace::mark("windows built");
-    app.settings().read();
 
     // Opening the base fills its lists and the loans list under one read lock.
     if (!openDefaultBase(app) || app.ended())
