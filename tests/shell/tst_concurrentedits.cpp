@@ -248,6 +248,8 @@ void TestConcurrentEdits::saveUnderLockWaitsOnce()
     constexpr int timeout = 400;
     f.app.base().setBusyTimeout(timeout);
     SQLite::Database other(f.path.toStdString(), SQLite::OPEN_READWRITE);
+    // The day's automatic copy may still be reading the base in the background: wait for it to end.
+    other.setBusyTimeout(10000);
     other.exec("BEGIN EXCLUSIVE");
     other.exec("UPDATE rangement SET nom='Cave'");
     QElapsedTimer clock;

@@ -224,6 +224,8 @@ void TestElsewhere::lockedBaseIsNotWaitedFor()
 {
     Fixture a;
     SQLite::Database other(a.path.toStdString(), SQLite::OPEN_READWRITE);
+    // The day's automatic copy may still be reading the base in the background: wait for it to end.
+    other.setBusyTimeout(10000);
     other.exec("BEGIN EXCLUSIVE");
     other.exec("INSERT INTO rangement VALUES (5, 'Cave')");
     QElapsedTimer clock;

@@ -92,6 +92,8 @@ void TestCopiesWindow::onDemandCopyOfALockedBase()
     f.app.base().setBusyTimeout(100);
     const QByteArray before = TestCatalogue::bytes(f.path);
     SQLite::Database locker(f.path.toStdString(), SQLite::OPEN_READWRITE);
+    // The day's automatic copy may still be reading the base in the background: wait for it to end.
+    locker.setBusyTimeout(10000);
     locker.exec("BEGIN EXCLUSIVE");
     QTest::mouseClick(f.app.mainWindow().backupButton, Qt::LeftButton);
     locker.exec("ROLLBACK");
