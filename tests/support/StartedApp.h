@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backup/AutomaticCopies.h"
 #include "shell/App.h"
 #include "shell/Startup.h"
 #include "support/ScriptedDialogs.h"
@@ -25,5 +26,8 @@ struct StartedApp
         catalogue.writeSettings(path);
         if (Startup::run(app, screen).has_value())
             qFatal("start-up ended");
+        // The day's automatic copy reads the base in the background; the tests' own connections (which do not
+        // wait for locks) find it free once that copy has ended.
+        app.automaticCopies().waitForPreparation();
     }
 };
