@@ -318,7 +318,11 @@ void App::refreshAllLists()
 
 bool App::openCurrentBase()
 {
-    if (!m_baseOperations.opener().open(m_settings.basePath))
+    const bool opened = m_baseOperations.opener().open(m_settings.basePath);
+    // An opening that failed before its lists were read lets the helper's read lock go before the user is asked
+    // for another base.
+    m_booksAhead.reset();
+    if (!opened)
         return false;
     showBaseLabels();
     return true;

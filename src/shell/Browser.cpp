@@ -746,7 +746,7 @@ void Browser::prepareSearchKeys()
         if (m_lists[static_cast<int>(kind)].loaded && !m_lists[static_cast<int>(kind)].full)
             modelOf(listOf(kind))->prepareKeys();
     }
-    StartupTrace::mark("search keys");
+    StartupTrace::mark("search keys handed to their workers");
 }
 
 void Browser::titleSearch(const QString& text)
