@@ -16,7 +16,10 @@
 #include "BenchSupport.h"
 #include "SyntheticCatalogue.h"
 #include "catalogue/Dates.h"
+#include "catalogue/Folding.h"
 #include "lending/LoanLedger.h"
+#include "loans/KeptLoans.h"
+#include "loans/Loans.h"
 #include "loans/LoanController.h"
 #include "loans/LoanListModel.h"
 #include "loans/LoanWindow.h"
@@ -174,6 +177,35 @@ int run(const QStringList& arguments)
             LoanLedger(app.base(), Preferences::defaultLoanPeriodDays).overdue(clock.today());
         }));
 
+    // The accent-blind title filter "es" over every kept loan, without the list and its paint: the kept folded
+    // texts against folding every loan's title at each keystroke, as the filter did before it kept them.
+    KeptLoans kept;
+    kept.assign(Loans(app.base(), dialogs, clock).readAll().value_or(LoanRows{}));
+    LoanFilter filter;
+    filter.folded = true;
+    filter.title = QStringLiteral("es");
+    kept.select(filter); // the folded texts are made here, untimed
+    std::vector<Times> keptFolded, foldedEach;
+    size_t keptShown = 0, foldedShown = 0;
+    const auto cpuTimed = [](const std::function<void()>& action) {
+        QElapsedTimer timer;
+        const double cpuStart = threadCpuMs();
+        timer.start();
+        action();
+        return Times{timer.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart};
+    };
+    for (int r = 0; r < runs; ++r) {
+        keptFolded.push_back(cpuTimed([&] { keptShown = kept.select(filter).value_or(std::vector<int>{}).size(); }));
+        foldedEach.push_back(cpuTimed([&] {
+            const Folding::Matcher title(filter.title, Folding::Matcher::Where::Anywhere);
+            foldedShown = 0;
+            for (const LoanRow& row : kept.rows())
+                foldedShown += !row.titleNull && title.matches(row.title);
+        }));
+    }
+    if (keptShown != foldedShown)
+        std::fprintf(stderr, "the kept folded texts found %zu loans, folding each title %zu\n", keptShown, foldedShown);
+
     std::printf("%d books, %d loans, %d overdue; median ms of %d runs\n", books, loans, overdue, runs);
     std::printf("%-48s%18s   goal\n", "", "wall / cpu");
     const auto print = [](const char* what, const std::vector<Times>& times, const char* goal) {
@@ -184,6 +216,8 @@ int run(const QStringList& arguments)
     print("keystroke in the borrower field (completion)", completion, "5");
     print("lend with a due date", lend, "20");
     print("overdue list read as the companion does", ledger, "");
+    print("title filter \"es\" on the kept loans, folded texts kept", keptFolded, "");
+    print("  the same, folding every title each time", foldedEach, "");
     return dialogs.messages > 0 ? 1 : 0;
 }
 

@@ -4,6 +4,8 @@
 // ("NOM Prénom", books / 5) and publishers (books / 50) with accents, ligatures and apostrophes, as the lists hold
 // them. Medians in ms over the runs, and beside each its floor in the same run:
 //   key build     folding the three lists into their keys  | floor: copying the same texts once
+//   worker build  the same started on workers as the program does: the user-interface thread's part, and the
+//                 wall-clock until the keys are installed
 //   keystroke     one search of the book list, rows matched and given to the list model as its filter; typed
 //                 from the empty field, and a letter added to the last search  | floor: a byte prefix compare
 //                 of every title as stored (no folding, no words)
@@ -17,6 +19,7 @@
 #include "catalogue/RecordListModel.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -162,6 +165,36 @@ void runSize(int books, int runs)
     std::printf("  %-34s %9s %9s %12s\n", "", "floor", "ms", "goal");
     std::printf("  %-34s %9.2f %9.2f %9s %-3s\n", "key build, three lists", copyMs, buildMs, "< 500",
                 buildMs < buildGoal ? "met" : "MISSED");
+
+    // The same build as the program starts it: on a worker from a copy of each list. Timed: the user-interface
+    // thread's part (the copies) and the wall-clock until the three lists' keys are installed.
+    {
+        std::vector<double> uiMs, readyMs;
+        for (int run = 0; run <= runs; ++run) {
+            RecordListModel models[3];
+            models[0].setRows(RecordRows(lists.books));
+            models[1].setRows(RecordRows(lists.authors));
+            models[2].setRows(RecordRows(lists.publishers));
+            QElapsedTimer wall;
+            wall.start();
+            const double start = threadMs();
+            for (RecordListModel& m : models)
+                m.prepareKeys();
+            const double ui = threadMs() - start;
+            while (!(models[0].hasKeys() && models[1].hasKeys() && models[2].hasKeys()))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (run > 0) {
+                uiMs.push_back(ui);
+                readyMs.push_back(double(wall.nsecsElapsed()) / 1e6);
+            }
+        }
+        std::sort(uiMs.begin(), uiMs.end());
+        std::sort(readyMs.begin(), readyMs.end());
+        std::printf("  %-34s %9s %9.2f %9s (ms of the user-interface thread)\n", "worker build, three lists", "",
+                    uiMs[uiMs.size() / 2], "");
+        std::printf("  %-34s %9s %9.2f %9s (ms until installed, wall-clock)\n", "", "", readyMs[readyMs.size() / 2],
+                    "");
+    }
 
     RecordListModel model;
     model.setRows(RecordRows(lists.books));

@@ -153,23 +153,15 @@ int RecordRows::rowOfId(qint64 id) const
 
 RecordListModel::RecordListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-// One build of the keys on a worker thread. The edits made to the rows meanwhile wait in edits, on the model's
-// thread, until the keys are installed.
+// One build of the keys on a worker thread, which reads the model's own rows: nothing changes them until the
+// build is over or stopped.
 struct RecordListModel::KeyBuild
 {
-    struct Edit {
-        bool insert;
-        size_t row;
-        std::string text;
-    };
-
     std::atomic<bool> cancel = false;
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;                // under mutex
     std::unique_ptr<FoldedKeys> keys; // under mutex
-    size_t rows = 0; // in the copy the keys are built from
-    std::vector<Edit> edits;
     std::thread thread;
 
     ~KeyBuild()
@@ -238,27 +230,27 @@ void RecordListModel::clear()
 void RecordListModel::insertRow(int row, qint64 id, std::string_view utf8Text)
 {
     clearFilter();
+    const bool building = stopBuild();
     beginInsertRows({}, row, row);
     m_rows.insertUtf8(static_cast<size_t>(row), id, utf8Text);
-    installKeys();
     if (m_keys)
         m_keys->insert(static_cast<size_t>(row), utf8Text);
-    else if (m_build)
-        m_build->edits.push_back({true, static_cast<size_t>(row), std::string(utf8Text)});
     endInsertRows();
+    if (building)
+        prepareKeys();
 }
 
 void RecordListModel::removeRowAt(int row)
 {
     clearFilter();
+    const bool building = stopBuild();
     beginRemoveRows({}, row, row);
     m_rows.remove(static_cast<size_t>(row));
-    installKeys();
     if (m_keys)
         m_keys->remove(static_cast<size_t>(row));
-    else if (m_build)
-        m_build->edits.push_back({false, static_cast<size_t>(row), {}});
     endRemoveRows();
+    if (building)
+        prepareKeys();
 }
 
 qint64 RecordListModel::idAt(int row) const
@@ -300,11 +292,10 @@ void RecordListModel::prepareKeys()
         return;
     m_build = std::make_unique<KeyBuild>();
     KeyBuild* build = m_build.get();
-    build->rows = m_rows.size();
-    // The worker reads its own copy: the rows may be edited meanwhile.
-    build->thread = std::thread([this, build, rows = m_rows, builder = m_keyBuilder] {
+    // No copy: every change of m_rows stops the build first.
+    build->thread = std::thread([this, build, builder = m_keyBuilder] {
         std::unique_ptr<FoldedKeys> keys =
-            builder ? builder(rows, build->cancel) : std::make_unique<FoldedKeys>(rows, &build->cancel);
+            builder ? builder(m_rows, build->cancel) : std::make_unique<FoldedKeys>(m_rows, &build->cancel);
         {
             const std::lock_guard lock(build->mutex);
             build->keys = std::move(keys);
@@ -329,18 +320,20 @@ void RecordListModel::installKeys(bool waiting)
             return;
         keys = std::move(m_build->keys);
     }
-    const std::vector<KeyBuild::Edit> edits = std::move(m_build->edits);
-    const size_t builtRows = m_build->rows;
     m_build.reset();
-    if (!keys || keys->size() != builtRows)
+    if (!keys || keys->size() != m_rows.size())
         return; // an unfinished build: the keys are built again when next asked for
-    for (const KeyBuild::Edit& edit : edits) {
-        if (edit.insert)
-            keys->insert(edit.row, edit.text);
-        else
-            keys->remove(edit.row);
-    }
     m_keys = std::move(keys);
+}
+
+bool RecordListModel::stopBuild()
+{
+    installKeys();
+    if (!m_build)
+        return false;
+    // Stopped within a few thousand rows; the edited rows are built again from the start.
+    m_build.reset();
+    return true;
 }
 
 void RecordListModel::dropKeys()

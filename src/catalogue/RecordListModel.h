@@ -125,8 +125,9 @@ public:
     bool isFiltered() const { return m_filtered; }
     const std::vector<uint32_t>& filter() const { return m_shown; }
 
-    // The folded keys of rows() are built on a worker thread from a copy of the rows, then installed on this
-    // thread with the edits made meanwhile, and kept in step with the rows' edits; new rows drop them.
+    // The folded keys of rows() are built on a worker thread, which reads the rows themselves, then installed on
+    // this thread and kept in step with the rows' edits. An edit while they are built stops the build and starts
+    // it again on the edited rows; new rows drop them.
     void prepareKeys();
     bool hasKeys() const { return m_keys != nullptr; }
     // The rows (positions in rows(), ascending; only those of within when given) whose folded text matches
@@ -147,6 +148,8 @@ private:
     // Installs a finished build; with waiting, first waits for the one in flight at most keyWait.
     void installKeys(bool waiting = false);
     void dropKeys();
+    // Installs a finished build or stops the one in flight (true), before the rows change.
+    bool stopBuild();
 
     RecordRows m_rows;
     bool m_filtered = false;

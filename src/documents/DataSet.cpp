@@ -1,5 +1,6 @@
 #include "documents/DataSet.h"
 
+#include "documents/ReminderLetters.h"
 #include "store/Sql.h"
 
 namespace DataSets {
@@ -57,6 +58,7 @@ const Definition& definition(DataSet set)
     case DataSet::Publishers:
         return publishers;
     case DataSet::Categories:
+    case DataSet::Overdue:
         break;
     }
     return categories;
@@ -66,11 +68,22 @@ const Definition& definition(DataSet set)
 
 const QStringList& columns(DataSet set)
 {
+    if (set == DataSet::Overdue) {
+        static const QStringList overdue = [] {
+            QStringList names;
+            for (const QByteArray& name : ReminderLetters::columns())
+                names << QString::fromUtf8(name);
+            return names;
+        }();
+        return overdue;
+    }
     return definition(set).columns;
 }
 
 std::string statement(DataSet set, const QString& searchColumn)
 {
+    if (set == DataSet::Overdue)
+        return {};
     const Definition& d = definition(set);
     // The column name is written into the statement only when it is one of the data set's own aliases.
     const QString column = d.columns.contains(searchColumn) ? searchColumn : d.columns.front();

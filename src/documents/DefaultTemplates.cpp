@@ -1,4 +1,5 @@
 #include "documents/DefaultTemplates.h"
+#include "documents/ReminderLetters.h"
 
 namespace DefaultTemplates {
 namespace {
@@ -387,6 +388,9 @@ std::optional<Template> forPrint(DataSet set, DocumentKind kind)
         if (list)
             return Template{QStringLiteral("defautlistecategorie.html"), categoriesList()};
         break;
+    case DataSet::Overdue:
+        // Letters, one a page, for either kind.
+        return Template{ReminderLetters::defaultFileName(), ReminderLetters::defaultTemplate()};
     }
     return std::nullopt;
 }

@@ -11,7 +11,8 @@
 // each, with no line break at all.
 namespace DefaultTemplates {
 
-// The template printed for a data set and kind; none for the categories' card.
+// The template printed for a data set and kind; none for the categories' card. The overdue loans have their
+// reminder letter for both kinds.
 struct Template {
     QString fileName;
     QByteArray content;

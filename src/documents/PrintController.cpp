@@ -60,7 +60,8 @@ void PrintController::connectWindow()
     const std::pair<QPushButton*, DataSet> toggles[] = {{w.booksToggle, DataSet::Books},
                                                         {w.authorsToggle, DataSet::Authors},
                                                         {w.publishersToggle, DataSet::Publishers},
-                                                        {w.categoriesToggle, DataSet::Categories}};
+                                                        {w.categoriesToggle, DataSet::Categories},
+                                                        {w.overdueToggle, DataSet::Overdue}};
     for (const auto& [toggle, set] : toggles)
         connect(toggle, &QPushButton::clicked, this, [this, set = set] { switchDataSet(set); });
     connect(w.searchField, &QLineEdit::textChanged, this, &PrintController::refillSelection);
@@ -126,6 +127,7 @@ void PrintController::switchDataSet(DataSet set)
     w.authorsToggle->setChecked(set == DataSet::Authors);
     w.publishersToggle->setChecked(set == DataSet::Publishers);
     w.categoriesToggle->setChecked(set == DataSet::Categories);
+    w.overdueToggle->setChecked(set == DataSet::Overdue);
     {
         const QSignalBlocker blocker(w.searchField);
         w.searchField->clear();
@@ -158,6 +160,12 @@ void PrintController::refillSelection(const QString& searchText)
     const bool whole = searchText.isEmpty();
     QString error;
     m_selection->refill([&](SelectionRows& rows) {
+        if (m_dataSet == DataSet::Overdue) {
+            const DataSetContext context = overdueContext ? overdueContext() : DataSetContext{QDate::currentDate()};
+            error = SelectionQuery::fillOverdue(rows, m_base.isOpen() ? &m_base : nullptr, context,
+                                                m_print.searchCombo->currentText(), searchText, m_folded);
+            return;
+        }
         error = SelectionQuery::fill(rows, m_base.db(), m_dataSet, m_print.searchCombo->currentText(), searchText,
                                      whole ? hint : SelectionQuery::SizeHint{}, m_folded);
     });
@@ -331,7 +339,8 @@ void PrintController::printDefault(DocumentKind kind)
         clearChosen();
         return;
     }
-    setKind(kind);
+    // Reminder letters go one a page whichever button asked for them.
+    setKind(m_dataSet == DataSet::Overdue ? DocumentKind::Card : kind);
     if (generate(path)) {
         m_dialogs.information(QStringLiteral("ovidal tesk:info"), QStringLiteral("Nous sommes prêt à imprimer"));
         printPreview();

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <functional>
 
 class CatalogueBase;
 class Dialogs;
@@ -34,6 +35,8 @@ public:
     // Full path of the chosen template; empty when none is chosen.
     QString chosenTemplate() const { return m_chosen; }
     SelectionModel& selection() { return *m_selection; }
+    // Today and the loan period, for the overdue loans; without it, the system's day and 30 days.
+    std::function<DataSetContext()> overdueContext;
 
     // Shown in place of the main window, on the books.
     void open();
@@ -82,7 +85,7 @@ private:
     SelectionModel* m_selection;
     DataSet m_dataSet = DataSet::Books;
     // Size of each data set's last whole result, reserved before it is filled again.
-    std::array<SelectionQuery::SizeHint, 4> m_sizeHints{};
+    std::array<SelectionQuery::SizeHint, 5> m_sizeHints{};
     DocumentKind m_kind = DocumentKind::Card;
     // The search compared accent-blind, and how; nullopt for LIKE.
     std::optional<Folding::Matcher::Where> m_folded = Folding::Matcher::Where::Start;

@@ -46,6 +46,9 @@ PrintWindow::PrintWindow(QWidget* parent)
         dataSetToggle(this, "publishersToggle", QRect(530, 10, 128, 128), 33, QStringLiteral("Editeurs"));
     categoriesToggle =
         dataSetToggle(this, "categoriesToggle", QRect(670, 10, 128, 128), 34, QStringLiteral("Catégories"));
+    // The overdue loans and their reminder letter, under the logo: the picture toggles fill the top row.
+    overdueToggle = ui::button(this, "overdueToggle", QRect(10, 160, 160, 50), QStringLiteral("Prêts en retard"));
+    overdueToggle->setCheckable(true);
 
     listKindToggle =
         ui::button(this, "listKindToggle", QRect(180, 160, 210, 50), QStringLiteral("le doc est une Liste"));

@@ -27,6 +27,7 @@ public:
     QPushButton* authorsToggle = nullptr;
     QPushButton* publishersToggle = nullptr;
     QPushButton* categoriesToggle = nullptr;
+    QPushButton* overdueToggle = nullptr;
     // Document kind toggles; the card kind is down from the start.
     QPushButton* listKindToggle = nullptr;
     QPushButton* cardKindToggle = nullptr;

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class CatalogueBase;
 namespace SQLite {
 class Database;
 }
@@ -26,5 +27,12 @@ struct SizeHint {
 QString fill(SelectionRows& rows, SQLite::Database* db, DataSet set, const QString& searchColumn,
              const QString& searchText, SizeHint hint = {},
              std::optional<Folding::Matcher::Where> folded = std::nullopt);
+
+// The same for the overdue loans on context.today, one row per loan in the overdue list's order (loan date,
+// oldest first), its values those of the reminder letter. Without folded the search column is compared by
+// LIKE with the text followed by "%", as the statements do. base may be null (no base open).
+QString fillOverdue(SelectionRows& rows, CatalogueBase* base, const DataSetContext& context,
+                    const QString& searchColumn, const QString& searchText,
+                    std::optional<Folding::Matcher::Where> folded = std::nullopt);
 
 } // namespace SelectionQuery

@@ -9,13 +9,38 @@
 void KeptLoans::assign(LoanRows loans)
 {
     m_loans = std::move(loans);
+    m_folded.reset();
+}
+
+KeptLoans::FoldedTexts KeptLoans::foldedTexts(const LoanRow& row)
+{
+    return {Folding::fold(row.title), Folding::fold(row.borrower)};
+}
+
+void KeptLoans::eraseIf(const std::function<bool(const LoanRow&)>& gone)
+{
+    std::vector<LoanRow>& rows = m_loans.rows;
+    size_t kept = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (gone(rows[i]))
+            continue;
+        if (kept != i) {
+            rows[kept] = std::move(rows[i]);
+            if (m_folded)
+                (*m_folded)[kept] = std::move((*m_folded)[i]);
+        }
+        ++kept;
+    }
+    rows.resize(kept);
+    if (m_folded)
+        m_folded->resize(kept);
 }
 
 bool KeptLoans::put(qint64 loanId, const LoanRows& read)
 {
     if (!m_loans.plain || !read.plain || read.rows.size() > 1)
         return false;
-    std::erase_if(m_loans.rows, [loanId](const LoanRow& row) { return row.loanId == loanId; });
+    eraseIf([loanId](const LoanRow& row) { return row.loanId == loanId; });
     for (const LoanRow& row : read.rows)
         insert(row);
     return true;
@@ -25,7 +50,7 @@ bool KeptLoans::putBook(qint64 bookId, const LoanRows& read)
 {
     if (!m_loans.plain || !read.plain)
         return false;
-    std::erase_if(m_loans.rows, [bookId](const LoanRow& row) { return row.bookId == bookId; });
+    eraseIf([bookId](const LoanRow& row) { return row.bookId == bookId; });
     for (const LoanRow& row : read.rows)
         insert(row);
     return true;
@@ -37,6 +62,8 @@ void KeptLoans::insert(const LoanRow& row)
     const auto place = std::lower_bound(rows.begin(), rows.end(), row, [](const LoanRow& a, const LoanRow& b) {
         return a.start != b.start ? a.start < b.start : a.loanId < b.loanId;
     });
+    if (m_folded)
+        m_folded->insert(m_folded->begin() + (place - rows.begin()), foldedTexts(row));
     rows.insert(place, row);
 }
 
@@ -63,14 +90,24 @@ std::optional<std::vector<int>> KeptLoans::select(const LoanFilter& filter) cons
 
 std::vector<int> KeptLoans::selectFolded(const LoanFilter& filter) const
 {
-    using Where = Folding::Matcher::Where;
-    const Folding::Matcher title(filter.title, Where::Anywhere);
-    const Folding::Matcher borrower(filter.borrower, Where::Anywhere);
+    const std::string title = Folding::fold(filter.title);
+    const std::string borrower = Folding::fold(filter.borrower);
     const bool anyTitle = filter.title.isEmpty();
     const bool anyBorrower = filter.borrower.isEmpty();
+    if (anyTitle && anyBorrower)
+        return selectWith(filter, [](const LoanRow&) { return true; });
+    if (!m_folded) {
+        m_folded.emplace();
+        m_folded->reserve(m_loans.rows.size());
+        for (const LoanRow& row : m_loans.rows)
+            m_folded->push_back(foldedTexts(row));
+    }
+    // selectWith hands over the kept rows themselves: a row's place gives its folded texts.
+    const LoanRow* first = m_loans.rows.data();
     return selectWith(filter, [&](const LoanRow& row) {
-        return (anyTitle || (!row.titleNull && title.matches(row.title))) &&
-               (anyBorrower || (!row.borrowerNull && borrower.matches(row.borrower)));
+        const FoldedTexts& folded = (*m_folded)[static_cast<size_t>(&row - first)];
+        return (anyTitle || (!row.titleNull && folded.title.find(title) != std::string::npos)) &&
+               (anyBorrower || (!row.borrowerNull && folded.borrower.find(borrower) != std::string::npos));
     });
 }
 

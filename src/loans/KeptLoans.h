@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The last full read of the loan list, kept in memory in its order (loan date, then loan identifier): the
@@ -28,10 +29,19 @@ public:
     std::optional<std::vector<int>> select(const LoanFilter& filter) const;
 
 private:
+    // A row's title and borrower folded, made at the first folded filter after a full read and then kept in step
+    // with put and putBook: a keystroke folds only what was typed.
+    struct FoldedTexts {
+        std::string title;
+        std::string borrower;
+    };
+    static FoldedTexts foldedTexts(const LoanRow& row);
     void insert(const LoanRow& row);
+    void eraseIf(const std::function<bool(const LoanRow&)>& gone);
     std::vector<int> selectFolded(const LoanFilter& filter) const;
     // The rows that the option and the dates let through and texts accepts, in order.
     std::vector<int> selectWith(const LoanFilter& filter, const std::function<bool(const LoanRow&)>& texts) const;
 
     LoanRows m_loans;
+    mutable std::optional<std::vector<FoldedTexts>> m_folded; // row by row with m_loans.rows
 };

@@ -158,6 +158,9 @@ void App::buildWindows()
     // Templates, "impprov.html" and the donation page are written in one folder.
     const QString documentFolder = DocumentFolder::current();
     m_printController = std::make_unique<PrintController>(*m_main, *m_print, m_base, m_dialogs, documentFolder);
+    m_printController->overdueContext = [this] {
+        return DataSetContext{m_clock.today(), m_preferences->loanPeriodDays()};
+    };
     m_layoutController = std::make_unique<LayoutController>(*m_main, *m_entry, *m_print);
     m_infoController = std::make_unique<InfoController>(*m_main, *m_main->aboutButton, documentFolder);
     m_preferencesController = std::make_unique<PreferencesController>(*m_preferences, m_dialogs);

@@ -184,10 +184,14 @@ void TestFolding::keysAgreeWithFoldingEveryRow_data()
 {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("edits");
-    QTest::newRow("kept as built") << 60 << 0;
-    QTest::newRow("after inserts and removals") << 40 << 300;
+    QTest::addColumn<int>("padding"); // texts about this long, their first word taking the most of it
+    QTest::newRow("kept as built") << 60 << 0 << 0;
+    QTest::newRow("after inserts and removals") << 40 << 300 << 0;
     // Removed texts fill half the buffer many times over: compacted keys still read right.
-    QTest::newRow("down to a few and back") << 4 << 3000;
+    QTest::newRow("down to a few and back") << 4 << 3000 << 0;
+    // Texts on both sides of 255 and 256 bytes, where a key's header and word starts take more bytes.
+    QTest::newRow("around 256 bytes") << 60 << 300 << 255;
+    QTest::newRow("around 65 536 bytes") << 12 << 40 << 65536;
 }
 
 // The keys, built from a list and edited row by row as the list is, answer every search in both modes as folding
@@ -196,9 +200,16 @@ void TestFolding::keysAgreeWithFoldingEveryRow()
 {
     QFETCH(int, rows);
     QFETCH(int, edits);
+    QFETCH(int, padding);
     QRandomGenerator random(uint(rows * 31 + edits));
     const auto sample = [&] {
-        return samples[random.bounded(int(std::size(samples)))] + QString(int(random.bounded(40)), u'x');
+        const QString text = samples[random.bounded(int(std::size(samples)))] + QString(int(random.bounded(40)), u'x');
+        if (!padding)
+            return text;
+        // Folded, the text is within 3 bytes of padding long.
+        const int length = padding + int(random.bounded(7)) - 3;
+        const int folded = int(Folding::fold(QString(padding, u'w') + u' ' + text).size());
+        return QString(std::max(1, 2 * padding - folded + length - padding), u'w') + u' ' + text;
     };
     RecordRows list;
     for (int n = 0; n < rows; ++n)

@@ -104,8 +104,8 @@ void TestKeyBuild::searchesWhileKeysAreBuilt_data()
     QTest::newRow("edited and searched while built") << 300 << true << 100;
 }
 
-// Rows inserted and removed while the worker builds from its copy are applied to the keys when they arrive; a
-// keystroke that comes first finds the same rows without them.
+// Rows inserted and removed while the worker builds stop it, and the keys that arrive are those of the edited
+// rows; a keystroke that comes first finds the same rows without them.
 void TestKeyBuild::searchesWhileKeysAreBuilt()
 {
     QFETCH(int, editsBefore);

@@ -1,3 +1,4 @@
+#include "catalogue/Dates.h"
 #include "documents/PrintController.h"
 #include "documents/PrintWindow.h"
 #include "documents/SelectionModel.h"
@@ -60,6 +61,24 @@ const std::initializer_list<std::string>& fixture()
     return statements;
 }
 
+// The fixture with loans: on 10/04/2014, with 30 days to return a book, Zoé is 38 days late and Jean 10; Ana's
+// loan is not due yet, Luc's is due that very day and Émile's book came back.
+std::string loansStatement()
+{
+    const auto day = [](int year, int month, int dayOfMonth) {
+        return std::to_string(Dates::dateValue(QDate(year, month, dayOfMonth)));
+    };
+    return "INSERT INTO pret (pretref, pretidlivre, pretnom, pretdateA, pretdateB) VALUES "
+           "(1, 2, 'Zoé Lefèvre', " + day(2014, 2, 1) + ", NULL), "
+           "(2, 1, 'Jean <Dupont>', " + day(2014, 3, 1) + ", NULL), "
+           "(3, 3, 'Ana', " + day(2014, 3, 20) + ", NULL), "
+           "(4, 4, 'Émile', " + day(2014, 1, 1) + ", " + day(2014, 1, 20) + "), "
+           "(5, 5, 'Luc', " + day(2014, 3, 11) + ", NULL)";
+}
+
+struct WithLoans {
+};
+
 // Records, at the moment the print preview is shown, which files exist and what the view holds; prints the
 // preview's pages to pdfPath when one is set.
 class PreviewDialogs : public ScriptedDialogs
@@ -108,6 +127,16 @@ struct Fixture {
         base.open(catalogue.create(QStringLiteral("test"), statements));
         main.setGeometry(40, 50, 900, 700);
         main.show();
+    }
+    explicit Fixture(WithLoans)
+    {
+        QDir().mkpath(folder);
+        const QString path = catalogue.create(QStringLiteral("test"), fixture());
+        TestCatalogue::run(path, {loansStatement()});
+        base.open(path);
+        main.setGeometry(40, 50, 900, 700);
+        main.show();
+        controller.overdueContext = [] { return DataSetContext{QDate(2014, 4, 10), 30}; };
     }
     QString file(const QString& name) const { return QDir(folder).filePath(name); }
     QByteArray document() const
@@ -209,6 +238,10 @@ private Q_SLOTS:
     void cancel();
     void threeCardsPrintOnThreePages();
     void defaultDocumentsKeepTheirStyles();
+    void overdueDataSet_data();
+    void overdueDataSet();
+    void overdueLetters_data();
+    void overdueLetters();
     void appWiring();
 };
 
@@ -289,7 +322,8 @@ void TestPrintWindow::toggleShowsOneDataSet()
     QTest::mouseClick(f.print.authorsToggle, Qt::LeftButton);
     QTest::mouseClick(f.print.authorsToggle, Qt::LeftButton);
     QCOMPARE(f.print.authorsToggle->isChecked(), true);
-    for (QPushButton* up : {f.print.booksToggle, f.print.publishersToggle, f.print.categoriesToggle})
+    for (QPushButton* up :
+         {f.print.booksToggle, f.print.publishersToggle, f.print.categoriesToggle, f.print.overdueToggle})
         QVERIFY(!up->isChecked());
 }
 
@@ -710,10 +744,103 @@ void TestPrintWindow::defaultDocumentsKeepTheirStyles()
     QCOMPARE(isbn.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 }
 
+void TestPrintWindow::overdueDataSet_data()
+{
+    using Mode = Preferences::SearchMode;
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("borrowers");
+
+    QTest::newRow("every overdue loan, oldest first")
+        << Mode::Start << "pret_emprunteur" << "" << QStringList{"Zoé Lefèvre", "Jean <Dupont>"};
+    QTest::newRow("début, accents not typed") << Mode::Start << "pret_emprunteur" << "zoe" << QStringList{"Zoé Lefèvre"};
+    QTest::newRow("début, not a later word") << Mode::Start << "pret_emprunteur" << "lefevre" << QStringList{};
+    QTest::newRow("contient, a later word") << Mode::Contains << "pret_emprunteur" << "LEFEVRE"
+                                            << QStringList{"Zoé Lefèvre"};
+    QTest::newRow("début, on the title") << Mode::Start << "pret_titre" << "germ" << QStringList{"Zoé Lefèvre"};
+    QTest::newRow("contient, on the title") << Mode::Contains << "pret_titre" << "miser"
+                                            << QStringList{"Jean <Dupont>"};
+    QTest::newRow("on the days late") << Mode::Start << "pret_jours_retard" << "38" << QStringList{"Zoé Lefèvre"};
+    QTest::newRow("exacte: a prefix by LIKE, case of ASCII ignored")
+        << Mode::Exact << "pret_titre" << "les mis" << QStringList{"Jean <Dupont>"};
+    QTest::newRow("exacte: a wildcard") << Mode::Exact << "pret_titre" << "%al" << QStringList{"Zoé Lefèvre"};
+    QTest::newRow("exacte: accents count") << Mode::Exact << "pret_emprunteur" << "zoe" << QStringList{};
+}
+
+// The overdue loans as a data set of the window: its toggle, its columns, its rows on the day it is given and
+// the search in each mode.
+void TestPrintWindow::overdueDataSet()
+{
+    QFETCH(Preferences::SearchMode, mode);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QStringList, borrowers);
+
+    Fixture f(WithLoans{});
+    f.controller.setSearchMode(mode);
+    f.controller.open();
+    QCOMPARE(f.print.overdueToggle->text(), QStringLiteral("Prêts en retard"));
+    QCOMPARE(f.print.overdueToggle->geometry(), QRect(10, 160, 160, 50));
+    QTest::mouseClick(f.print.overdueToggle, Qt::LeftButton);
+
+    QCOMPARE(f.controller.dataSet(), DataSet::Overdue);
+    QVERIFY(f.print.overdueToggle->isChecked());
+    QVERIFY(!f.print.booksToggle->isChecked());
+    const QStringList columns{"pret_emprunteur",  "pret_titre",        "pret_date_pret",
+                              "pret_date_retour", "pret_jours_retard", "pret_aujourdhui"};
+    QCOMPARE(items(f.print.placeholderList), hashed(columns));
+    QCOMPARE(items(f.print.searchCombo), columns);
+    if (text.isEmpty()) {
+        QCOMPARE(f.print.selectionItems->rows().row(0),
+                 (QList<QByteArray>{"Zoé Lefèvre", "GERMINAL", "01/02/2014", "03/03/2014", "38", "10/04/2014"}));
+        QCOMPARE(f.column(4), (QStringList{"38", "10"}));
+    }
+    f.print.searchCombo->setCurrentIndex(int(columns.indexOf(column)));
+    f.print.searchField->setText(text);
+    QCOMPARE(f.column(), borrowers);
+    QVERIFY(f.dialogs.calls().isEmpty());
+}
+
+void TestPrintWindow::overdueLetters_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("imprimer fiche") << "cardPrintButton";
+    QTest::newRow("imprimer liste") << "listPrintButton";
+}
+
+// Either default print of the overdue loans gives the reminder letters, one a page, names escaped.
+void TestPrintWindow::overdueLetters()
+{
+    QFETCH(QString, button);
+
+    Fixture f(WithLoans{});
+    f.controller.open();
+    QTest::mouseClick(f.print.overdueToggle, Qt::LeftButton);
+    QTest::mouseClick(f.print.tickAllButton, Qt::LeftButton);
+    f.dialogs.watched = {f.file("defautrelance.html"), f.file("impprov.html")};
+    f.dialogs.answerExec(0);
+    QTest::mouseClick(f.print.findChild<QPushButton*>(button), Qt::LeftButton);
+
+    QCOMPARE(f.dialogs.messages(), (QStringList{readyMessage, "|"}));
+    QCOMPARE(f.dialogs.previews, 1);
+    QCOMPARE(f.dialogs.existing, (QStringList{"defautrelance.html", "impprov.html"}));
+    QVERIFY(!QFile::exists(f.file("defautrelance.html")));
+    QCOMPARE(f.controller.kind(), DocumentKind::Card);
+    const QByteArray document = f.document();
+    QCOMPARE(document.count("<div style='page-Break-before:always;'>"), 2);
+    QVERIFY2(document.contains("Bonjour Jean &lt;Dupont&gt;,"), document.constData());
+    QVERIFY(!document.contains("<Dupont>"));
+    QVERIFY2(f.dialogs.viewText.contains(QStringLiteral("Bonjour Zoé Lefèvre,")), qPrintable(f.dialogs.viewText));
+    QVERIFY(f.dialogs.viewText.contains(QStringLiteral("le retard est aujourd'hui de 38 jour(s)")));
+    VERIFY_SCRIPT(f.dialogs);
+}
+
 void TestPrintWindow::appWiring()
 {
     TestCatalogue catalogue;
     const QString basePath = catalogue.create(QStringLiteral("test"), fixture());
+    TestCatalogue::run(basePath, {loansStatement()});
     ScriptedDialogs dialogs;
     FixedClock clock;
     App app(dialogs, clock, catalogue.writeSettings(basePath));
@@ -725,6 +852,11 @@ void TestPrintWindow::appWiring()
     QVERIFY(app.printWindow().isVisible());
     QVERIFY(!app.mainWindow().isVisible());
     QCOMPARE(app.printWindow().selectionItems->rowCount(), 6);
+    // The overdue loans on the program's own day (the clock's 05/03/2014) and loan period.
+    QTest::mouseClick(app.printWindow().overdueToggle, Qt::LeftButton);
+    QCOMPARE(app.printWindow().selectionItems->rowCount(), 1);
+    QCOMPARE(app.printWindow().selectionItems->rows().row(0).first(), QByteArray("Zoé Lefèvre"));
+    QCOMPARE(app.printWindow().selectionItems->rows().row(0).last(), QByteArray("05/03/2014"));
     // The close box ends the program.
     app.printWindow().close();
     QVERIFY(app.ended());

@@ -1,3 +1,4 @@
+#include "catalogue/Folding.h"
 #include "loans/KeptLoans.h"
 #include "loans/LoanListModel.h"
 #include "loans/Loans.h"
@@ -658,6 +659,11 @@ void TestLoans::keptListTakesOneLoan()
     TestCatalogue::run(f.path, {"UPDATE pret SET pretidlivre = 2 WHERE pretref = 1"});
     KeptLoans kept;
     kept.assign(f.loans.readAll().value());
+    // The folded texts of the accent-blind filters, made now, must follow the change too.
+    LoanFilter folded;
+    folded.folded = true;
+    folded.title = u"e"_s;
+    QVERIFY(kept.select(folded));
     TestCatalogue::run(f.path, {change});
     const std::optional<LoanRows> read = bookId ? f.loans.readBook(bookId) : f.loans.readLoan(loanId);
     QVERIFY(read);
@@ -665,6 +671,22 @@ void TestLoans::keptListTakesOneLoan()
     const std::vector<LoanRow> expected = f.loans.readAll().value().rows;
     QCOMPARE(ids(kept.rows()), ids(expected));
     QVERIFY(kept.rows() == expected);
+
+    for (const QString& text : {u"É"_s, u"zaz"_s, u"LUC"_s, u"oe"_s, u"zoe"_s, u"%"_s, u" "_s}) {
+        for (const bool onTitle : {true, false}) {
+            folded.title = onTitle ? text : QString();
+            folded.borrower = onTitle ? QString() : text;
+            const Folding::Matcher matcher(text, Folding::Matcher::Where::Anywhere);
+            std::vector<int> byFolding;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                const LoanRow& row = expected[i];
+                if (onTitle ? !row.titleNull && matcher.matches(row.title)
+                            : !row.borrowerNull && matcher.matches(row.borrower))
+                    byFolding.push_back(int(i));
+            }
+            QCOMPARE(kept.select(folded).value(), byFolding);
+        }
+    }
 }
 
 void TestLoans::otherKindsOfValuesAreLeftToTheStatement_data()
