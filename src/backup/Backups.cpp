@@ -476,7 +476,37 @@ bool Backups::hasAutomaticCopyOn(const QString& basePath, const QDate& day) cons
 {
     const QList<Copy> copies = list(basePath);
     return std::any_of(copies.begin(), copies.end(),
-                       [&day](const Copy& c) { return c.kind == Kind::Automatic && c.made.date() == day; });
+                       [&day](const Copy& c) {
+                           return (c.kind == Kind::Automatic || c.kind == Kind::BeforeUpgrade) && c.made.date() == day;
+                       });
+}
+
+QStringList Backups::followRename(const QString& oldPath, const QString& newPath) const
+{
+    const QString newName = CatalogueBase::baseNameOf(newPath);
+    QStringList kept;
+    for (const Copy& copy : list(oldPath)) {
+        const QFileInfo info(copy.path);
+        const QDir dir = info.absoluteDir();
+        const QRegularExpressionMatch match = copyName.match(info.fileName());
+        const QString stem = newName + u' ' + match.captured(2);
+        const auto named = [&stem](int n) {
+            return n < 2 ? stem + u".ovd"_s : stem + u" ("_s + QString::number(n) + u").ovd"_s;
+        };
+        const int number = match.captured(3).toInt();
+        QString name = named(number);
+        for (int n = std::max(2, number + 1); dir.exists(name); ++n)
+            name = named(n);
+        if (!QFile::rename(copy.path, dir.filePath(name))) {
+            kept << copy.path;
+            continue;
+        }
+        SideFile side(dir.absolutePath());
+        side.remove(info.fileName());
+        if (copy.kind != Kind::Unknown)
+            side.set(name, copy.kind);
+    }
+    return kept;
 }
 
 Backups::RestoreOutcome Backups::restore(const QString& basePath, const QString& copyPath, const Progress& progress,

@@ -89,8 +89,13 @@ public:
     // Deletes the automatic copies of the base beyond the newest automaticKept; the paths deleted.
     QStringList rotate(const QString& basePath) const;
 
-    // True when an automatic copy of the base was made on day.
+    // True when the base has a copy that serves as the automatic copy of day: an automatic copy made that day, or
+    // a copy made before an upgrade that day (the state before the day's first write).
     bool hasAutomaticCopyOn(const QString& basePath, const QDate& day) const;
+
+    // After the base at oldPath was renamed to newPath: its copies take the new name (files and kinds), with the
+    // same date and kind. The copies that could not be renamed (they keep the old name); empty when all followed.
+    QStringList followRename(const QString& oldPath, const QString& newPath) const;
 
     // Replaces the content of the base at basePath with the copy at copyPath, after checking the copy and making a
     // copy (BeforeRestore) of the base as it is. Written through SQLite in one transaction: a failure or a cancel
