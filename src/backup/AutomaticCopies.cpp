@@ -110,7 +110,7 @@ void AutomaticCopies::prepare(const QString& basePath)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 return !j->cancel;
             },
-            CatalogueBase::defaultBusyTimeout, j->partPath);
+            CatalogueBase::defaultBusyTimeout, j->partPath, true);
         const std::lock_guard lock(j->mutex);
         j->result = std::move(partial);
         j->finished = true;

@@ -70,9 +70,12 @@ public:
         long long dataVersion = 0;
     };
     // The first half of copy(): reading, writing and checking. With a folder and partPath (from partPathFor) it
-    // reads neither the clock nor the folders and may run in a thread of its own.
+    // reads neither the clock nor the folders and may run in a thread of its own. With shortLocks the base is
+    // locked for each step of the copy only, not for the whole copy: other programs may write meanwhile (the copy
+    // then starts again, and holds the state of its last start).
     Partial makePartial(const QString& basePath, const QString& folder = QString(), const Progress& progress = {},
-                        int busyTimeoutMs = 20000, const QString& partPath = QString()) const;
+                        int busyTimeoutMs = 20000, const QString& partPath = QString(),
+                        bool shortLocks = false) const;
     // The temporary file of a new copy in folder.
     QString partPathFor(const QString& basePath, const QString& folder) const;
     // True when nothing was committed to the base since the partial copy's snapshot; nullopt when that cannot be

@@ -483,6 +483,8 @@ void TestBackups::backgroundCopyAtTheFirstWrite_data()
     QTest::newRow("nothing changed") << u""_s << true << 1;
     QTest::newRow("still being made at the write") << u"paused"_s << true << 1;
     QTest::newRow("another program wrote meanwhile") << u"other write"_s << false << 2;
+    // The base is locked only during each step of the background copy: another program may write between two.
+    QTest::newRow("another program wrote while it was made") << u"paused, other write"_s << false << 2;
 }
 
 void TestBackups::backgroundCopyAtTheFirstWrite()
