@@ -51,9 +51,9 @@ int run(const QStringList& arguments)
     const int books = options.number(QStringLiteral("--books"), 100000);
     const bool covers = !options.flag(QStringLiteral("--no-covers"));
     const int runs = std::max(1, options.number(QStringLiteral("--runs"), 3));
+    const QString given = options.text(QStringLiteral("--base"), QString());
     if (options.unknown())
         return 2;
-    const QString given = options.text(QStringLiteral("--base"), QString());
     const QString path = given.isEmpty() ? SyntheticCatalogue::ensure(dir, books, covers) : given;
     if (path.isEmpty())
         return 1;

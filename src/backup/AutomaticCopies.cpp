@@ -110,7 +110,7 @@ void AutomaticCopies::prepare(const QString& basePath)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 return !j->cancel;
             },
-            CatalogueBase::defaultBusyTimeout, j->partPath);
+            CatalogueBase::defaultBusyTimeout, j->partPath, true);
         const std::lock_guard lock(j->mutex);
         j->result = std::move(partial);
         j->finished = true;
@@ -151,6 +151,12 @@ AutomaticCopies::Settled AutomaticCopies::beforeWrite(const QString& basePath, c
     }
     if (m_settled)
         return settled;
+    if (m_backups.hasAutomaticCopyOn(basePath, today)) {
+        // Made since the opening, by another program or before an upgrade: the background copy is not needed.
+        stopJob();
+        m_settled = true;
+        return settled;
+    }
 
     if (m_job && !m_job->isFinished() && m_job->total == 0) {
         // Still waiting for another program's lock: the write's own wait takes over, within the action's budget.

@@ -189,11 +189,59 @@ private:
     LockWait& m_wait;
 };
 
+
 long long dataVersion(SQLite::Database& db)
 {
     SQLite::Statement version(db, "PRAGMA data_version");
     version.executeStep();
     return version.getColumn(0).getInt64();
+}
+
+// Copies every page of source's main database into destination's, taking the shared lock of the source only for
+// each step, so that other programs may write between two steps (the copy then starts again). version is set to
+// the data version of the state copied. Throws Failure; returns false when progress asked to stop.
+bool copyPagesInShortLocks(SQLite::Database& source, SQLite::Database& destination, const Progress& progress,
+                           long long& version)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(destination.getHandle(), "main", source.getHandle(), "main");
+    if (!backup)
+        throw Failure{sqlite3_extended_errcode(destination.getHandle())};
+    int rc = SQLITE_OK;
+    bool stopped = false;
+    try {
+        while (true) {
+            source.exec("BEGIN");
+            {
+                SQLite::Statement first(source, "SELECT count(*) FROM sqlite_master");
+                first.executeStep();
+            }
+            version = dataVersion(source);
+            rc = sqlite3_backup_step(backup, pagesPerStep);
+            source.exec("COMMIT");
+            if (rc != SQLITE_OK && rc != SQLITE_DONE)
+                break;
+            const int total = sqlite3_backup_pagecount(backup);
+            const bool goOn = !progress || progress(total - sqlite3_backup_remaining(backup), total);
+            if (rc == SQLITE_DONE)
+                break;
+            if (!goOn) {
+                stopped = true;
+                break;
+            }
+        }
+    } catch (...) {
+        if (source.getHandle() && !sqlite3_get_autocommit(source.getHandle()))
+            sqlite3_exec(source.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_backup_finish(backup);
+        throw;
+    }
+    const int finish = sqlite3_backup_finish(backup);
+    if (stopped)
+        return false;
+    if (rc != SQLITE_DONE)
+        throw Failure{rc};
+    check(finish);
+    return true;
 }
 
 // A read transaction that holds the shared lock from now on (waiting wait.leftMs at most).
@@ -276,7 +324,7 @@ QString Backups::nameFor(const QString& basePath, const QString& folder, const Q
 }
 
 Backups::Partial Backups::makePartial(const QString& basePath, const QString& folder, const Progress& progress,
-                                      int busyTimeoutMs, const QString& partPathGiven) const
+                                      int busyTimeoutMs, const QString& partPathGiven, bool shortLocks) const
 {
     Partial partial;
     Outcome& outcome = partial.outcome;
@@ -305,16 +353,25 @@ Backups::Partial Backups::makePartial(const QString& basePath, const QString& fo
     bool stopped = false;
     LockWait wait{busyTimeoutMs, 0, &progress};
     try {
-        partial.source = readSnapshot(basePath, wait);
-        partial.dataVersion = dataVersion(*partial.source);
-        {
+        if (shortLocks) {
+            partial.source = std::make_shared<SQLite::Database>(basePath.toStdString(), SQLite::OPEN_READONLY);
+            const CountedWait counted(*partial.source, wait);
             SQLite::Database destination(partPath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            // A half-written copy is deleted, never used: no journal, and one sync of the whole file below.
             destination.exec("PRAGMA journal_mode=OFF");
             destination.exec("PRAGMA synchronous=OFF");
-            stopped = !copyPages(*partial.source, destination, progress);
+            stopped = !copyPagesInShortLocks(*partial.source, destination, progress, partial.dataVersion);
+        } else {
+            partial.source = readSnapshot(basePath, wait);
+            partial.dataVersion = dataVersion(*partial.source);
+            {
+                SQLite::Database destination(partPath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                // A half-written copy is deleted, never used: no journal, and one sync of the whole file below.
+                destination.exec("PRAGMA journal_mode=OFF");
+                destination.exec("PRAGMA synchronous=OFF");
+                stopped = !copyPages(*partial.source, destination, progress);
+            }
+            partial.source->exec("COMMIT");
         }
-        partial.source->exec("COMMIT");
     } catch (const Failure& failure) {
         outcome.waitedMs = wait.waitedMs;
         if (wait.stopped)
@@ -476,7 +533,37 @@ bool Backups::hasAutomaticCopyOn(const QString& basePath, const QDate& day) cons
 {
     const QList<Copy> copies = list(basePath);
     return std::any_of(copies.begin(), copies.end(),
-                       [&day](const Copy& c) { return c.kind == Kind::Automatic && c.made.date() == day; });
+                       [&day](const Copy& c) {
+                           return (c.kind == Kind::Automatic || c.kind == Kind::BeforeUpgrade) && c.made.date() == day;
+                       });
+}
+
+QStringList Backups::followRename(const QString& oldPath, const QString& newPath) const
+{
+    const QString newName = CatalogueBase::baseNameOf(newPath);
+    QStringList kept;
+    for (const Copy& copy : list(oldPath)) {
+        const QFileInfo info(copy.path);
+        const QDir dir = info.absoluteDir();
+        const QRegularExpressionMatch match = copyName.match(info.fileName());
+        const QString stem = newName + u' ' + match.captured(2);
+        const auto named = [&stem](int n) {
+            return n < 2 ? stem + u".ovd"_s : stem + u" ("_s + QString::number(n) + u").ovd"_s;
+        };
+        const int number = match.captured(3).toInt();
+        QString name = named(number);
+        for (int n = std::max(2, number + 1); dir.exists(name); ++n)
+            name = named(n);
+        if (!QFile::rename(copy.path, dir.filePath(name))) {
+            kept << copy.path;
+            continue;
+        }
+        SideFile side(dir.absolutePath());
+        side.remove(info.fileName());
+        if (copy.kind != Kind::Unknown)
+            side.set(name, copy.kind);
+    }
+    return kept;
 }
 
 Backups::RestoreOutcome Backups::restore(const QString& basePath, const QString& copyPath, const Progress& progress,

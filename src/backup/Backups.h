@@ -70,9 +70,12 @@ public:
         long long dataVersion = 0;
     };
     // The first half of copy(): reading, writing and checking. With a folder and partPath (from partPathFor) it
-    // reads neither the clock nor the folders and may run in a thread of its own.
+    // reads neither the clock nor the folders and may run in a thread of its own. With shortLocks the base is
+    // locked for each step of the copy only, not for the whole copy: other programs may write meanwhile (the copy
+    // then starts again, and holds the state of its last start).
     Partial makePartial(const QString& basePath, const QString& folder = QString(), const Progress& progress = {},
-                        int busyTimeoutMs = 20000, const QString& partPath = QString()) const;
+                        int busyTimeoutMs = 20000, const QString& partPath = QString(),
+                        bool shortLocks = false) const;
     // The temporary file of a new copy in folder.
     QString partPathFor(const QString& basePath, const QString& folder) const;
     // True when nothing was committed to the base since the partial copy's snapshot; nullopt when that cannot be
@@ -89,8 +92,13 @@ public:
     // Deletes the automatic copies of the base beyond the newest automaticKept; the paths deleted.
     QStringList rotate(const QString& basePath) const;
 
-    // True when an automatic copy of the base was made on day.
+    // True when the base has a copy that serves as the automatic copy of day: an automatic copy made that day, or
+    // a copy made before an upgrade that day (the state before the day's first write).
     bool hasAutomaticCopyOn(const QString& basePath, const QDate& day) const;
+
+    // After the base at oldPath was renamed to newPath: its copies take the new name (files and kinds), with the
+    // same date and kind. The copies that could not be renamed (they keep the old name); empty when all followed.
+    QStringList followRename(const QString& oldPath, const QString& newPath) const;
 
     // Replaces the content of the base at basePath with the copy at copyPath, after checking the copy and making a
     // copy (BeforeRestore) of the base as it is. Written through SQLite in one transaction: a failure or a cancel

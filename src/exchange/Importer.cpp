@@ -488,15 +488,12 @@ ImportOutcome importBooks(CatalogueBase& base, const ImportFile& file, const Imp
     const qint64 cacheSize = base.scalar("PRAGMA cache_size").value_or(-2000);
     base.exec("PRAGMA cache_size = -131072");
     const auto restoreCache = qScopeGuard([&] { base.exec("PRAGMA cache_size = " + std::to_string(cacheSize)); });
-    // The indexes built again at the end sort with a helper thread.
-    const qint64 threads = base.scalar("PRAGMA threads").value_or(0);
-    base.exec("PRAGMA threads = 2");
-    const auto restoreThreads = qScopeGuard([&] { base.exec("PRAGMA threads = " + std::to_string(threads)); });
     try {
         SQLite::Transaction transaction(*db);
-        // The books' speed indexes are built again once, in sorted order, after a large import: cheaper than
-        // growing them row by row. They come back inside the transaction, so a rollback keeps them as they were.
-        std::vector<std::string> rebuilt;
+        // A large import drops the books' speed indexes (none is needed for the import itself): growing them row by
+        // row costs more than building them once. They are built again by the caller or at the base's next
+        // opening, as any missing speed index; a rollback keeps them as they were.
+        bool dropped = false;
         const qint64 books = base.scalar("SELECT count(*) FROM livres").value_or(0);
         if (file.estimatedRows() >= 1000 && file.estimatedRows() > books / 4) {
             for (const std::string_view statement : SpeedIndexes::statements) {
@@ -512,7 +509,7 @@ ImportOutcome importBooks(CatalogueBase& base, const ImportFile& file, const Imp
                 if (!present)
                     continue;
                 db->exec("DROP INDEX " + name);
-                rebuilt.emplace_back(statement);
+                dropped = true;
             }
         }
         Import import(*db, file, options, outcome.summary);
@@ -532,10 +529,11 @@ ImportOutcome importBooks(CatalogueBase& base, const ImportFile& file, const Imp
             }
             return outcome;
         }
-        for (const std::string& statement : rebuilt)
-            db->exec(statement);
-        if (!options.dryRun)
+        if (!options.dryRun) {
             transaction.commit();
+            if (dropped)
+                base.markIndexesMissing();
+        }
         outcome.status = ImportOutcome::Status::Imported;
     } catch (const Refusal& refusal) {
         outcome.summary = {};

@@ -78,7 +78,9 @@ struct ImportOutcome {
     ImportSummary summary;
 };
 
-// Imports every row of file in one transaction: a failure, a cancel or a dry run leaves the base as it was.
+// Imports every row of file in one transaction: a failure, a cancel or a dry run leaves the base as it was. A large
+// import leaves the books' speed indexes missing (base.indexesMissing()): buildMissingIndexes() or the next opening
+// builds them.
 ImportOutcome importBooks(CatalogueBase& base, const ImportFile& file, const ImportOptions& options,
                           const Progress& progress = {});
 

@@ -194,6 +194,15 @@ void App::buildWindows()
                                       failure + u"\rLa copie automatique sera tentée de nouveau demain."_s);
             });
         });
+    // The copies of a renamed base follow it.
+    m_baseOperations.baseRenamed = [this](const QString& from, const QString& to) {
+        const QStringList kept = m_copiesController->backups().followRename(from, to);
+        if (!kept.isEmpty())
+            m_dialogs.information(u"Ovidal tesk:Info"_s,
+                                  u"Ces copies de sécurité n'ont pas pu prendre le nouveau nom de la base ; elles "
+                                  u"restent sous l'ancien :\r"_s +
+                                      kept.join(u'\r'));
+    };
     m_baseOperations.opener().opened = [this] {
         m_automaticCopies->drop();
         m_automaticCopies->prepare(m_base.path());

@@ -220,6 +220,8 @@ void BaseOperations::renameBase(const std::optional<BaseEntry>& selected)
         m_dialogs.information(QStringLiteral("ovidal tesk:info"), QStringLiteral("La base n'a pas pu être renommée"));
         return;
     }
+    if (baseRenamed)
+        baseRenamed(selected->path, target);
     switchBase(target);
     listBases();
 }

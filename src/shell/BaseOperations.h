@@ -21,6 +21,8 @@ public:
 
     // After a base was opened by a switch (its lists filled by the opener): show its path and name.
     std::function<void()> baseSwitched;
+    // Told when a base file was renamed, before it is opened under its new name.
+    std::function<void(const QString& from, const QString& to)> baseRenamed;
     // After the bases folder was listed.
     std::function<void(const QList<BaseEntry>&)> basesListed;
     // After the bases folder changed: show it.

@@ -69,6 +69,8 @@ public:
     using IndexProgress = std::function<bool(int done, int total)>;
     // True when an index of SpeedIndexes is missing on the open catalogue base (read at the last opening).
     bool indexesMissing() const { return m_indexesMissing; }
+    // Told by work that dropped speed indexes of the open base.
+    void markIndexesMissing() { m_indexesMissing = true; }
     // Builds the missing speed indexes of an open catalogue base in one transaction that waits at most
     // 100 ms for the lock. Busy, read-only or failing: Skipped, nothing written, tried again at the next
     // opening. A cancel rolls everything back. Never writes to a file that failed the opening checks.

@@ -176,6 +176,11 @@ void ExchangeController::runImport(ImportWindow& window)
     }
     switch (outcome.status) {
     case ImportOutcome::Status::Imported:
+        if (m_base.indexesMissing()) {
+            // The lists stay quick: the speed indexes the import dropped are built now (or at the next opening).
+            StepProgress progress(&window, u"Ovidal tesk: Import"_s, u"Mise à jour des index de la base…"_s);
+            m_base.buildMissingIndexes([&progress](int done, int total) { return progress.step(done, total); });
+        }
         if (booksImported)
             booksImported();
         m_dialogs.information(caption, summaryText(outcome.summary, false));

@@ -103,6 +103,9 @@ private Q_SLOTS:
     void stoppedBackgroundCopyLeavesNothing_data();
     void stoppedBackgroundCopyLeavesNothing();
     void lockedBaseWaitsOnceForCopyAndWrite_data();
+    void upgradeCopyServesAsTheDaysCopy_data();
+    void upgradeCopyServesAsTheDaysCopy();
+    void copiesFollowARenamedBase();
     void lockedBaseWaitsOnceForCopyAndWrite();
 };
 
@@ -480,6 +483,8 @@ void TestBackups::backgroundCopyAtTheFirstWrite_data()
     QTest::newRow("nothing changed") << u""_s << true << 1;
     QTest::newRow("still being made at the write") << u"paused"_s << true << 1;
     QTest::newRow("another program wrote meanwhile") << u"other write"_s << false << 2;
+    // The base is locked only during each step of the background copy: another program may write between two.
+    QTest::newRow("another program wrote while it was made") << u"paused, other write"_s << false << 2;
 }
 
 void TestBackups::backgroundCopyAtTheFirstWrite()
@@ -639,6 +644,87 @@ void TestBackups::lockedBaseWaitsOnceForCopyAndWrite()
     QCOMPARE(copies.size(), 1);
     QCOMPARE(TestCatalogue::count(copies.first().path, "SELECT count(*) FROM livres"), 1);
     QCOMPARE(TestCatalogue::count(path, "SELECT count(*) FROM livres"), 0);
+}
+
+void TestBackups::upgradeCopyServesAsTheDaysCopy_data()
+{
+    QTest::addColumn<int>("upgradeDay"); // days after the write's day
+    QTest::addColumn<bool>("automaticMade");
+    QTest::newRow("upgrade copy of the same day, made after the opening") << 0 << false;
+    QTest::newRow("upgrade copy of the day before") << -1 << true;
+}
+
+void TestBackups::upgradeCopyServesAsTheDaysCopy()
+{
+    QFETCH(int, upgradeDay);
+    QFETCH(bool, automaticMade);
+    TestCatalogue catalogue;
+    const QString path = fillBase(catalogue);
+    FixedClock clock(noon);
+    const Backups backups(clock, catalogue.file(u"fallback"_s));
+    AutomaticCopies automatic(backups, clock);
+    CatalogueBase base;
+    QCOMPARE(base.open(path), CatalogueBase::OpenOutcome::Opened);
+    automatic.attach(base, {}, {});
+    if (upgradeDay < 0) {
+        clock.set(noon.addDays(upgradeDay));
+        QVERIFY(backups.copy(path, Backups::Kind::BeforeUpgrade).ok);
+        clock.set(noon);
+    }
+    // Opened: the day's copy is prepared; then, on the upgrade's day, the upgrade copy comes before the first write.
+    automatic.prepare(path);
+    automatic.waitForPreparation();
+    if (upgradeDay == 0)
+        QVERIFY(backups.copy(path, Backups::Kind::BeforeUpgrade).ok);
+    base.write([](SQLite::Database& db) { db.exec("DELETE FROM pret"); });
+    QList<Backups::Kind> kinds;
+    for (const Backups::Copy& copy : backups.list(path))
+        kinds << copy.kind;
+    const QList<Backups::Kind> expected = automaticMade
+                                              ? QList{Backups::Kind::Automatic, Backups::Kind::BeforeUpgrade}
+                                              : QList{Backups::Kind::BeforeUpgrade};
+    QCOMPARE(kinds, expected);
+    QCOMPARE(filesUnder(catalogue.file(u"sauvegardes"_s)).filter(u".en-cours"_s), QStringList());
+}
+
+void TestBackups::copiesFollowARenamedBase()
+{
+    TestCatalogue catalogue;
+    const QString path = fillBase(catalogue);
+    FixedClock clock(noon);
+    const Backups backups(clock, catalogue.file(u"fallback"_s));
+    QVERIFY(backups.copy(path, Backups::Kind::BeforeUpgrade).ok);
+    QVERIFY(backups.copy(path, Backups::Kind::OnDemand).ok); // same second: " (2)"
+    clock.set(noon.addDays(1));
+    QVERIFY(backups.copy(path, Backups::Kind::Automatic).ok);
+    // A copy of kind unknown, and a copy of an earlier base of the new name that must stay as it is.
+    const QString folder = catalogue.file(u"sauvegardes"_s);
+    QVERIFY(QFile::copy(backups.list(path).first().path, folder + u"/Romans 2026-12-20 08-00-00.ovd"_s));
+    TestCatalogue::run(folder + u"/Romans 2026-12-20 08-00-00.ovd"_s, {"DELETE FROM livres"});
+    QVERIFY(QFile::copy(folder + u"/Romans 2026-12-20 08-00-00.ovd"_s, folder + u"/Essais 2026-12-18 12-00-05.ovd"_s));
+    const QByteArray earlier = TestCatalogue::bytes(folder + u"/Essais 2026-12-18 12-00-05.ovd"_s);
+    const auto described = [&backups](const QString& base) {
+        QStringList lines;
+        for (const Backups::Copy& copy : backups.list(base))
+            lines << QFileInfo(copy.path).fileName() + u'|' + Backups::kindText(copy.kind) + u'|' +
+                         QString::number(TestCatalogue::count(copy.path, "SELECT count(*) FROM livres"));
+        return lines;
+    };
+
+    const QString renamed = catalogue.file(u"Essais.ovd"_s);
+    QVERIFY(QFile::rename(path, renamed));
+    QCOMPARE(backups.followRename(path, renamed), QStringList());
+    QCOMPARE(described(path), QStringList());
+    QCOMPARE(described(renamed), (QStringList{
+                                     u"Essais 2026-12-20 08-00-00.ovd|inconnue|0"_s,
+                                     u"Essais 2026-12-19 12-00-05.ovd|automatique|1"_s,
+                                     u"Essais 2026-12-18 12-00-05 (3).ovd|avant mise à jour|1"_s,
+                                     u"Essais 2026-12-18 12-00-05 (2).ovd|à la demande|1"_s,
+                                     u"Essais 2026-12-18 12-00-05.ovd|inconnue|0"_s,
+                                 }));
+    QCOMPARE(TestCatalogue::bytes(folder + u"/Essais 2026-12-18 12-00-05.ovd"_s), earlier);
+    // Rotation and the day's copy see the followed copies.
+    QVERIFY(backups.hasAutomaticCopyOn(renamed, noon.addDays(1).date()));
 }
 
 QTEST_GUILESS_MAIN(TestBackups)

@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +15,7 @@ class TestCliExchange : public QObject
 private Q_SLOTS:
     void commands_data();
     void commands();
+    void interruptedImportLeavesTheBase();
 };
 
 void TestCliExchange::commands_data()
@@ -138,6 +140,47 @@ void TestCliExchange::commands()
         QVERIFY2(exported.contains("Déjà là"), exported.constData());
         QCOMPARE(exported.startsWith("\xEF\xBB\xBF\"Titre\";"), arguments.contains(u"spreadsheet"_s));
     }
+}
+
+// Ctrl-C in the middle of a long import: the transaction is rolled back and the base is byte for byte as before.
+void TestCliExchange::interruptedImportLeavesTheBase()
+{
+    TestCatalogue catalogue;
+    const QString base = catalogue.create(u"base"_s, {"INSERT INTO categories VALUES (10, 'ROMANS')",
+                                                      "INSERT INTO souscategorie VALUES (1010, 'classiques', 10, 10)",
+                                                      "INSERT INTO livres (titre) VALUES ('Déjà là')"});
+    const QString path = catalogue.file(u"livres.csv"_s);
+    {
+        QFile input(path);
+        QVERIFY(input.open(QIODevice::WriteOnly));
+        QByteArray rows = "Titre,Auteur,ISBN\n";
+        for (int row = 0; row < 200000; ++row)
+            rows += "Livre " + QByteArray::number(row) + ",Auteur " + QByteArray::number(row % 5000) + ",\n";
+        input.write(rows);
+    }
+    const QByteArray before = TestCatalogue::bytes(base);
+    QProcess process;
+    process.start(QStringLiteral(OVIDAL_CLI),
+                  {u"import"_s, base, path, u"--subcategory"_s, u"1010"_s, u"--progress"_s});
+    QVERIFY(process.waitForStarted());
+    // Interrupted once the work is under way (a percentage beyond 0 was printed).
+    QByteArray err;
+    QElapsedTimer waited;
+    waited.start();
+    while (!QRegularExpression(u"[1-9]\\d* %"_s).match(QString::fromUtf8(err)).hasMatch()) {
+        QVERIFY2(process.state() == QProcess::Running && waited.elapsed() < 60000, err.constData());
+        process.waitForReadyRead(100);
+        err += process.readAllStandardError();
+    }
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(30000));
+    err += process.readAllStandardError();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY(process.exitCode() != 0);
+    const QString message = QString::fromUtf8(err).section(u'\r', -1);
+    QCOMPARE(message, u"ovidal-tesk-cli : import interrompu : rien n'a été écrit dans la base.\n"_s);
+    QCOMPARE(TestCatalogue::count(base, "SELECT count(*) FROM livres"), 1);
+    QVERIFY(TestCatalogue::bytes(base) == before);
 }
 
 QTEST_GUILESS_MAIN(TestCliExchange)

@@ -112,6 +112,8 @@ private Q_SLOTS:
     void refusedBeforeWriting();
     void cancelFailureAndTrialLeaveTheBase_data();
     void cancelFailureAndTrialLeaveTheBase();
+    void largeImportLeavesSpeedIndexesToBuild_data();
+    void largeImportLeavesSpeedIndexesToBuild();
     void roundTrip_data();
     void roundTrip();
     void exportPresets_data();
@@ -350,6 +352,48 @@ void TestImport::cancelFailureAndTrialLeaveTheBase()
     }
     if (how == u"cancel")
         QVERIFY(calls > 1);
+}
+
+void TestImport::largeImportLeavesSpeedIndexesToBuild_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("dryRun");
+    QTest::addColumn<bool>("left"); // the books' speed indexes are missing after the import
+    QTest::newRow("large import") << 3000 << false << true;
+    QTest::newRow("large trial") << 3000 << true << false;
+    QTest::newRow("small import") << 20 << false << false;
+}
+
+void TestImport::largeImportLeavesSpeedIndexesToBuild()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, dryRun);
+    QFETCH(bool, left);
+    TestCatalogue catalogue;
+    const QString path = classifiedBase(catalogue);
+    const auto indexes = [&path] {
+        return column(path, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'ovidal_livres%' "
+                            "ORDER BY name");
+    };
+    CatalogueBase base;
+    QCOMPARE(base.open(path), CatalogueBase::OpenOutcome::Opened);
+    const QStringList all = indexes();
+    QVERIFY(all.contains(u"ovidal_livres_titre_liste"_s));
+    QByteArray content = "Titre;Auteur\n";
+    for (int i = 1; i <= rows; ++i)
+        content += "Livre " + QByteArray::number(i) + ";Auteur " + QByteArray::number(i % 50) + "\n";
+    QString error;
+    const std::optional<ImportFile> file = ImportFile::open(write(catalogue, content), std::nullopt, error);
+    QVERIFY(file);
+    const ImportOutcome outcome = importBooks(base, *file, {.subCategoryId = 1010, .dryRun = dryRun});
+    QCOMPARE(outcome.status, ImportOutcome::Status::Imported);
+    QCOMPARE(base.indexesMissing(), left);
+    QCOMPARE(indexes().isEmpty(), left);
+    // Built again by the caller (the next opening builds missing ones the same way).
+    QCOMPARE(base.buildMissingIndexes(),
+             left ? CatalogueBase::IndexOutcome::Built : CatalogueBase::IndexOutcome::Present);
+    QCOMPARE(indexes(), all);
+    QCOMPARE(TestCatalogue::count(path, "SELECT count(*) FROM livres WHERE titre = 'Livre 20'"), dryRun ? 0 : 1);
 }
 
 void TestImport::roundTrip_data()
