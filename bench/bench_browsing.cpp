@@ -18,6 +18,7 @@
 #include "BenchTiming.h"
 #include "SyntheticCatalogue.h"
 #include "catalogue/CatalogueQueries.h"
+#include "catalogue/MainListsReader.h"
 #include "catalogue/RecordListModel.h"
 #include "shell/Browser.h"
 #include "shell/EntryWindow.h"
@@ -36,6 +37,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
+#include <array>
+#include <future>
+#include <memory>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -592,6 +596,39 @@ std::vector<AppStep> appSteps(SQLite::Database& db, const CatalogueQueries& quer
                         onTab(main, MainWindow::Books)(run);
                         watcher.settle();
                         other.write(picks.coveredBook(run));
+                    },
+                    "< 200", [](double, double appMs) { return appMs < 200; }});
+
+    // The same with the main lists read by a worker on its own connection (untimed, in prepare): what the window's
+    // thread still does is the check, then showing the rows and reading the rest (counts, tree, shown book).
+    auto workerRows = std::make_shared<std::optional<std::array<RecordRows, 3>>>();
+    list.push_back({"reread after another program's write, lists read by a worker", 5,
+                    [&db](int) { floorOf::refreshAllLists(db); },
+                    [&main, &browser, &watcher, workerRows](int) {
+                        if (watcher.check() == DataVersionWatcher::Check::Unchanged && *workerRows)
+                            browser.rereadAll(std::move(*workerRows));
+                        else
+                            std::printf(" (rows not usable) ");
+                        workerRows->reset();
+                        settle(main);
+                    },
+                    [&main, &watcher, &other, &picks, &db, workerRows](int run) {
+                        onTab(main, MainWindow::Books)(run);
+                        watcher.settle();
+                        other.write(picks.coveredBook(run));
+                        if (watcher.check() != DataVersionWatcher::Check::Changed)
+                            std::printf(" (change not seen) ");
+                        std::promise<MainListsReader::Lists> read;
+                        std::future<MainListsReader::Lists> lists = read.get_future();
+                        {
+                            const MainListsReader reader(QString::fromStdString(db.getFilename()),
+                                                         [&read](MainListsReader::Lists l) { read.set_value(std::move(l)); });
+                            lists.wait();
+                        }
+                        MainListsReader::Lists l = lists.get();
+                        if (l.complete())
+                            *workerRows = std::array<RecordRows, 3>{std::move(*l.books), std::move(*l.authors),
+                                                                    std::move(*l.publishers)};
                     },
                     "< 200", [](double, double appMs) { return appMs < 200; }});
 

@@ -19,8 +19,10 @@
 #include "tools/ExchangeController.h"
 #include "backup/AutomaticCopies.h"
 #include "catalogue/BookListPrefetch.h"
+#include "catalogue/RecordListModel.h"
 #include "tools/CopiesController.h"
 #include "tools/StatisticsController.h"
+#include "kit/RecordListView.h"
 #include "kit/StepProgress.h"
 
 #include <QCalendarWidget>
@@ -37,6 +39,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
+#include <memory>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -98,6 +102,8 @@ App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath, const QStr
         // What was just read is the base as it stands.
         m_watcher.settle();
         m_rereadPending = false;
+        ++m_readerGeneration;
+        m_listsReader.reset();
         return true;
     };
     m_baseOperations.baseSwitched = [this] { showBaseLabels(); };
@@ -263,7 +269,70 @@ bool App::checkElsewhere()
 void App::rereadElsewhereChanges()
 {
     m_rereadPending = false;
-    const bool read = m_browser->rereadAll();
+    const auto* books = qobject_cast<const RecordListModel*>(m_main->bookList->model());
+    m_readerRestarts = 0;
+    if (m_base.db() && books && qsizetype(books->rows().size()) >= m_backgroundRereadFrom)
+        startListsReader();
+    else
+        applyReread(std::nullopt);
+}
+
+namespace {
+// Commits that keep coming during the worker's reads: the lists are then read on the window's thread.
+constexpr int maxReaderRestarts = 3;
+} // namespace
+
+void App::startListsReader()
+{
+    m_listsReader.reset();
+    const quint64 generation = ++m_readerGeneration;
+    m_readerConnection = m_base.db()->getHandle();
+    m_readerOwnChanges = sqlite3_total_changes64(m_readerConnection);
+    m_listsArrived = false;
+    m_listsReader = std::make_unique<MainListsReader>(m_base.path(), [this, generation](MainListsReader::Lists lists) {
+        auto rows = std::make_shared<MainListsReader::Lists>(std::move(lists));
+        m_listsArrived = true;
+        QMetaObject::invokeMethod(
+            this, [this, generation, rows] { listsRead(generation, std::move(*rows)); }, Qt::QueuedConnection);
+    });
+}
+
+void App::listsRead(quint64 generation, MainListsReader::Lists lists)
+{
+    if (generation != m_readerGeneration)
+        return;
+    m_listsReader.reset();
+    m_listsArrived = false;
+    sqlite3* connection = m_base.db() ? m_base.db()->getHandle() : nullptr;
+    if (connection != m_readerConnection)
+        return; // another base was opened meanwhile, and read whole
+    if (m_entry->isVisible()) {
+        // Its edits stay; the lists are read again once it closes.
+        m_rereadPending = true;
+        return;
+    }
+    if (!lists.complete()) {
+        // Read here, so that a failure is told.
+        applyReread(std::nullopt);
+        return;
+    }
+    // The rows are the base as it stands only when nobody committed since the worker began: neither another
+    // program (the data version) nor this one (its own changes, already shown and not to be undone by older rows).
+    const DataVersionWatcher::Check check = m_watcher.check();
+    if (check != DataVersionWatcher::Check::Unchanged || sqlite3_total_changes64(connection) != m_readerOwnChanges) {
+        if (++m_readerRestarts <= maxReaderRestarts)
+            startListsReader();
+        else
+            applyReread(std::nullopt);
+        return;
+    }
+    applyReread(std::array<RecordRows, 3>{std::move(*lists.books), std::move(*lists.authors),
+                                          std::move(*lists.publishers)});
+}
+
+void App::applyReread(std::optional<std::array<RecordRows, 3>> lists)
+{
+    const bool read = m_browser->rereadAll(std::move(lists));
     refreshLoans();
     // The reread itself changed nothing; a commit made meanwhile shows at the next check.
     Q_EMIT catalogueChangedElsewhere();

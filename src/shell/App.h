@@ -1,5 +1,10 @@
 #pragma once
 
+#include "catalogue/MainListsReader.h"
+
+#include <array>
+#include <atomic>
+
 #include "catalogue/BookDeletion.h"
 #include "catalogue/CatalogueQueries.h"
 #include "catalogue/Classification.h"
@@ -14,6 +19,7 @@
 #include <memory>
 
 class Clock;
+struct sqlite3;
 class Dialogs;
 class EntryWindow;
 class LoanWindow;
@@ -97,6 +103,14 @@ public:
     // activated, a tab is shown, before every write and loan filter change, and every idleCheckMs while idle.
     bool checkElsewhere();
     static constexpr int idleCheckMs = 2000;
+    // From this many books on, another program's changes are read on a worker thread (the window stays usable
+    // and shows the old rows meanwhile); below, at once.
+    void setBackgroundRereadFrom(qsizetype books) { m_backgroundRereadFrom = books; }
+    static constexpr qsizetype backgroundRereadFrom = 20000;
+    // A worker is reading the lists again, or its rows wait to be shown.
+    bool rereadInProgress() const { return m_listsReader != nullptr; }
+    // The worker has read the lists; they are shown once the window's thread handles their arrival.
+    bool listsReadArrived() const { return m_listsArrived; }
 
     // Ends the program: leaves the event loop when it runs; start-up checks ended().
     void endProgram();
@@ -111,6 +125,10 @@ protected:
 
 private:
     void rereadElsewhereChanges();
+    // Everything shown read again; lists: the main lists already read by the worker, as the base stands.
+    void applyReread(std::optional<std::array<RecordRows, 3>> lists);
+    void startListsReader();
+    void listsRead(quint64 generation, MainListsReader::Lists lists);
     // After a save or a deletion updated the lists: the loan list follows (only the loans of bookId when the
     // write touched that one book), a read error is told.
     void afterWrite(bool listsRead, qint64 bookId = 0);
@@ -154,4 +172,15 @@ private:
     std::unique_ptr<AutomaticCopies> m_automaticCopies;
     bool m_ended = false;
     std::unique_ptr<BookListPrefetch> m_booksAhead;
+    // The worker reading the main lists after another program's write; last, so that it stops first.
+    qsizetype m_backgroundRereadFrom = backgroundRereadFrom;
+    quint64 m_readerGeneration = 0;
+    // The connection and its own changes when the worker started: another value when its rows arrive means that
+    // the program wrote meanwhile (or opened another base), and the rows may be stale.
+    sqlite3* m_readerConnection = nullptr;
+    long long m_readerOwnChanges = 0;
+    // Reads started again because of a commit during the read; past a few, the lists are read here.
+    int m_readerRestarts = 0;
+    std::atomic<bool> m_listsArrived = false;
+    std::unique_ptr<MainListsReader> m_listsReader;
 };

@@ -183,13 +183,22 @@ bool Browser::reloadList(Kind kind, std::optional<RecordRows> readAhead)
 
 bool Browser::refreshAllLists(const std::function<std::optional<RecordRows>()>& booksReadAhead)
 {
+    return refreshLists([&booksReadAhead](Kind kind) -> std::optional<RecordRows> {
+        if (kind == Kind::Book && booksReadAhead)
+            return booksReadAhead();
+        return std::nullopt;
+    });
+}
+
+bool Browser::refreshLists(const std::function<std::optional<RecordRows>(Kind)>& readAhead)
+{
     MainWindow& w = m_main;
     const QScopedValueRollback guard(m_selecting, true);
 
     // The book list last, so that a helper reading it ahead has the time of the others.
     bool read = true;
     for (const Kind kind : {Kind::Author, Kind::Publisher, Kind::Book}) {
-        read = reloadList(kind, kind == Kind::Book && booksReadAhead ? booksReadAhead() : std::nullopt) && read;
+        read = reloadList(kind, readAhead(kind)) && read;
         StartupTrace::mark(kind == Kind::Book ? "book list" : kind == Kind::Author ? "author list" : "publisher list");
     }
 
@@ -243,7 +252,7 @@ QTreeWidgetItem* treeItem(QTreeWidget* tree, qint64 id, bool subCategory)
 
 } // namespace
 
-bool Browser::rereadAll()
+bool Browser::rereadAll(std::optional<std::array<RecordRows, 3>> readAhead)
 {
     MainWindow& w = m_main;
     qint64 selected[3] = {};
@@ -261,7 +270,11 @@ bool Browser::rereadAll()
     const bool classificationIsSub = classificationShown && treeSelection.first()->parent();
     const qint64 shown = m_shown.id;
 
-    bool read = refreshAllLists();
+    bool read = refreshLists([&readAhead](Kind kind) -> std::optional<RecordRows> {
+        if (!readAhead)
+            return std::nullopt;
+        return std::move((*readAhead)[static_cast<int>(kind)]);
+    });
     {
         const QScopedValueRollback guard(m_selecting, true);
         for (const Kind kind : mainKinds) {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -53,7 +54,8 @@ public:
     // read again; a search in progress is run again on the new rows, and each list's selection, the selected
     // category, sub-category, storage place and classification stay where their record still exists (the shown
     // book too, else none is shown). Nothing is written. False when a statement failed.
-    bool rereadAll();
+    // readAhead: the three main lists when a worker already read them, as the base stands.
+    bool rereadAll(std::optional<std::array<RecordRows, 3>> readAhead = std::nullopt);
     bool updateRecords(const std::vector<std::pair<Kind, qint64>>& records);
     // After a change of categories, sub-categories or storage places: these are read again, and the tree, the
     // category and storage lists, the entry window's combos and the category count are rebuilt only when what
@@ -111,6 +113,8 @@ private:
     void search(Kind kind, const QString& text);
     // The full lists back in the views, with what refresh all lists leaves selected: nothing.
     void showFullLists();
+    // Every list as refresh all lists; readAhead gives a list's rows when they were already read (nullopt: read).
+    bool refreshLists(const std::function<std::optional<RecordRows>(Kind)>& readAhead);
     // readAhead: the rows when they were already read.
     bool reloadList(Kind kind, std::optional<RecordRows> readAhead = std::nullopt);
     // Puts the record's current entry, if it is stored, at its sorted place in a list that does not hold it.

@@ -12,7 +12,9 @@
 #include "support/TestCatalogue.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -122,6 +124,8 @@ class TestElsewhere : public QObject
 private Q_SLOTS:
     void viewsMatchAFullRefresh_data();
     void viewsMatchAFullRefresh();
+    void writeDuringWorkerRead_data();
+    void writeDuringWorkerRead();
     void ownWritesAreNotAChange();
     void entryWindowKeepsItsEdits();
     void idleProgramNoticesAlone();
@@ -134,33 +138,48 @@ void TestElsewhere::viewsMatchAFullRefresh_data()
 {
     QTest::addColumn<Statements>("statements");
     QTest::addColumn<qint64>("selected");
-    QTest::newRow("a book with a new author and publisher")
-        << Statements{"INSERT INTO auteur (nom, prenom, id, image) VALUES ('Sand', 'George', 3, '0')",
-                      "INSERT INTO editeur (nomediteur, id) VALUES ('Seuil', 3)",
-                      "INSERT INTO livres (titre, auteur, edition, id, image, rangement, categorie, souscategorie, "
-                      "classement, coauteur) VALUES ('ABEL', 3, 3, 4, '0', 1, 10, 1010, 3, 0)"}
-        << qint64(2);
-    QTest::newRow("the selected book retitled") << Statements{"UPDATE livres SET titre='AAA' WHERE id=2"} << qint64(2);
-    QTest::newRow("another book deleted") << Statements{"DELETE FROM livres WHERE id=1"} << qint64(2);
-    QTest::newRow("the selected book deleted") << Statements{"DELETE FROM livres WHERE id=2"} << qint64(2);
-    QTest::newRow("the selected book lent")
-        << Statements{"INSERT INTO pret (pretidlivre, pretnom, pretdateA) VALUES (2, 'Marie', 41500)"} << qint64(2);
-    QTest::newRow("the shown loan returned")
-        << Statements{"INSERT INTO pret (pretidlivre, pretnom, pretdateA) VALUES (3, 'Luc', 41500)",
-                      "UPDATE pret SET pretdateB = 41600 WHERE pretidlivre = 3"}
-        << qint64(3);
-    QTest::newRow("classification and storage changed")
-        << Statements{"UPDATE categories SET nomcate='ESSAIS' WHERE idc=11",
-                      "INSERT INTO souscategorie VALUES (1111, 'odes', 11, 11)",
-                      "INSERT INTO rangement VALUES (3, 'Cave')"}
-        << qint64(1);
+    QTest::addColumn<bool>("onWorker");
+    struct Case {
+        const char* name;
+        Statements statements;
+        qint64 selected;
+    };
+    const Case cases[] = {
+        {"a book with a new author and publisher",
+         {"INSERT INTO auteur (nom, prenom, id, image) VALUES ('Sand', 'George', 3, '0')",
+          "INSERT INTO editeur (nomediteur, id) VALUES ('Seuil', 3)",
+          "INSERT INTO livres (titre, auteur, edition, id, image, rangement, categorie, souscategorie, "
+          "classement, coauteur) VALUES ('ABEL', 3, 3, 4, '0', 1, 10, 1010, 3, 0)"},
+         2},
+        {"the selected book retitled", {"UPDATE livres SET titre='AAA' WHERE id=2"}, 2},
+        {"another book deleted", {"DELETE FROM livres WHERE id=1"}, 2},
+        {"the selected book deleted", {"DELETE FROM livres WHERE id=2"}, 2},
+        {"the selected book lent", {"INSERT INTO pret (pretidlivre, pretnom, pretdateA) VALUES (2, 'Marie', 41500)"}, 2},
+        {"the shown loan returned",
+         {"INSERT INTO pret (pretidlivre, pretnom, pretdateA) VALUES (3, 'Luc', 41500)",
+          "UPDATE pret SET pretdateB = 41600 WHERE pretidlivre = 3"},
+         3},
+        {"classification and storage changed",
+         {"UPDATE categories SET nomcate='ESSAIS' WHERE idc=11", "INSERT INTO souscategorie VALUES (1111, 'odes', 11, 11)",
+          "INSERT INTO rangement VALUES (3, 'Cave')"},
+         1},
+        {"an author and a publisher renamed",
+         {"UPDATE auteur SET nom='Aragon' WHERE id=2", "UPDATE editeur SET nomediteur='Actes Sud' WHERE id=2"},
+         2},
+    };
+    for (const bool onWorker : {false, true})
+        for (const Case& c : cases)
+            QTest::addRow("%s, %s", c.name, onWorker ? "lists read on a worker" : "lists read at once")
+                << c.statements << c.selected << onWorker;
 }
 
 void TestElsewhere::viewsMatchAFullRefresh()
 {
     QFETCH(Statements, statements);
     QFETCH(qint64, selected);
+    QFETCH(bool, onWorker);
     Fixture a;
+    a.app.setBackgroundRereadFrom(onWorker ? 0 : App::backgroundRereadFrom);
     selectBook(*a.w, selected);
     QSignalSpy changed(&a.app, &App::catalogueChangedElsewhere);
     {
@@ -169,12 +188,52 @@ void TestElsewhere::viewsMatchAFullRefresh()
             other.exec(statement.toStdString());
     }
     QVERIFY(a.app.checkElsewhere());
+    QCOMPARE(a.app.rereadInProgress(), onWorker);
+    QTRY_VERIFY(!a.app.rereadInProgress());
     QCOMPARE(changed.count(), 1);
     QVERIFY(!a.app.checkElsewhere());
 
     StartedApp fresh;
     fresh.start(a.path);
     selectBook(fresh.app.mainWindow(), selected);
+    QCOMPARE(snapshot(*a.w, *a.e), snapshot(fresh.app.mainWindow(), fresh.app.entryWindow()));
+    VERIFY_SCRIPT(a.dialogs);
+}
+
+void TestElsewhere::writeDuringWorkerRead_data()
+{
+    QTest::addColumn<bool>("byThisProgram");
+    QTest::newRow("another program's commit") << false;
+    QTest::newRow("this program's own write") << true;
+}
+
+// The worker has read the lists, but a write came before they are shown: older rows must not be shown.
+void TestElsewhere::writeDuringWorkerRead()
+{
+    QFETCH(bool, byThisProgram);
+    Fixture a;
+    a.app.setBackgroundRereadFrom(0);
+    selectBook(*a.w, 2);
+    QSignalSpy changed(&a.app, &App::catalogueChangedElsewhere);
+    TestCatalogue::run(a.path, {"INSERT INTO livres (titre, auteur, edition, id, image) VALUES ('ZOE', 1, 1, 9, '0')"});
+    QVERIFY(a.app.checkElsewhere());
+    QDeadlineTimer deadline(10000);
+    while (!a.app.listsReadArrived() && !deadline.hasExpired())
+        QThread::msleep(1);
+    QVERIFY(a.app.listsReadArrived());
+    const std::string second = "INSERT INTO livres (titre, auteur, edition, id, image) VALUES ('ABEL', 2, 2, 10, '0')";
+    if (byThisProgram)
+        QVERIFY(a.app.base().exec(second));
+    else
+        TestCatalogue::run(a.path, {second});
+    QTRY_VERIFY(!a.app.rereadInProgress());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(a.w->bookCountLabel->text(), QStringLiteral("Nombre de livres: 5"));
+    QVERIFY(!a.app.checkElsewhere());
+
+    StartedApp fresh;
+    fresh.start(a.path);
+    selectBook(fresh.app.mainWindow(), 2);
     QCOMPARE(snapshot(*a.w, *a.e), snapshot(fresh.app.mainWindow(), fresh.app.entryWindow()));
     VERIFY_SCRIPT(a.dialogs);
 }

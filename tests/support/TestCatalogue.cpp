@@ -37,6 +37,8 @@ QString TestCatalogue::writeSettings(const QString& basePath) const
 void TestCatalogue::run(const QString& path, std::initializer_list<std::string> statements)
 {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    // The program's background readers (the day's copy, a list reread) may hold the base for a moment.
+    db.setBusyTimeout(10000);
     // One transaction: a disk flush per statement would make every fixture slow.
     SQLite::Transaction transaction(db);
     for (const std::string& statement : statements)
