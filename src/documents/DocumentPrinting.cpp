@@ -26,16 +26,14 @@ constexpr qreal layoutDpi = 96;
 
 } // namespace
 
-std::unique_ptr<QTextDocument> printable(const QTextDocument& document)
+void makePrintable(QTextDocument& document)
 {
-    std::unique_ptr<QTextDocument> copy(document.clone());
     // The first block starts the first page already.
-    clearBreakBefore(copy->firstBlock());
+    clearBreakBefore(document.firstBlock());
     // Walk back over the empty blocks that end the document; a break before one of them would only start a page
     // with nothing on it.
-    for (QTextBlock block = copy->lastBlock(); block.isValid() && block.text().isEmpty(); block = block.previous())
+    for (QTextBlock block = document.lastBlock(); block.isValid() && block.text().isEmpty(); block = block.previous())
         clearBreakBefore(block);
-    return copy;
 }
 
 Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress& progress)
@@ -70,10 +68,11 @@ Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress&
         html.reserve(head.size() + cuts[piece + 1] - cuts[piece] + 14);
         html.append(head).append(QByteArrayView(text.html).sliced(cuts[piece], cuts[piece + 1] - cuts[piece]));
         html.append("</body></html>");
-        QTextDocument source;
-        source.setBaseUrl(text.baseUrl);
-        source.setHtml(QString::fromUtf8(html));
-        const std::unique_ptr<QTextDocument> document = printable(source);
+        // Laid out once, when its pages are counted: the document is made printable before.
+        auto document = std::make_unique<QTextDocument>();
+        document->setBaseUrl(text.baseUrl);
+        document->setHtml(QString::fromUtf8(html));
+        makePrintable(*document);
         QTextFrameFormat frame = document->rootFrame()->frameFormat();
         frame.setMargin(margin);
         document->rootFrame()->setFrameFormat(frame);

@@ -11,9 +11,9 @@ class QTextDocument;
 // Printing a held document, as the print preview does.
 namespace DocumentPrinting {
 
-// A copy of document for printing: the page break that starts it or that was written after the last card, with
-// nothing after it, no longer starts an empty page. The document itself is left as it is.
-std::unique_ptr<QTextDocument> printable(const QTextDocument& document);
+// Readies document for printing, in place: the page break that starts it or that was written after the last card,
+// with nothing after it, no longer starts an empty page.
+void makePrintable(QTextDocument& document);
 
 struct Outcome {
     int pages = 0;
