@@ -27,8 +27,8 @@ struct Outcome {
 // small.
 inline constexpr qsizetype copiesPerPiece = 1000;
 
-// Prints text page by page, laid out in pieces of at most copiesPerPiece copies, each cut where a copy starts (a
-// list's piece thus ends on a page of its own). Pages are numbered across pieces. progress counts the copies
+// Prints text page by page, laid out in pieces of at most copiesPerPiece copies, each cut where a copy starts; a
+// list's piece goes on down the page where the piece before it ended. Pages are numbered across pieces. progress counts the copies
 // printed; stopping it ends the print after the current page.
 Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress& progress = {});
 
