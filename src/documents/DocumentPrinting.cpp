@@ -26,16 +26,14 @@ constexpr qreal layoutDpi = 96;
 
 } // namespace
 
-std::unique_ptr<QTextDocument> printable(const QTextDocument& document)
+void makePrintable(QTextDocument& document)
 {
-    std::unique_ptr<QTextDocument> copy(document.clone());
     // The first block starts the first page already.
-    clearBreakBefore(copy->firstBlock());
+    clearBreakBefore(document.firstBlock());
     // Walk back over the empty blocks that end the document; a break before one of them would only start a page
     // with nothing on it.
-    for (QTextBlock block = copy->lastBlock(); block.isValid() && block.text().isEmpty(); block = block.previous())
+    for (QTextBlock block = document.lastBlock(); block.isValid() && block.text().isEmpty(); block = block.previous())
         clearBreakBefore(block);
-    return copy;
 }
 
 Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress& progress)
@@ -60,6 +58,9 @@ Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress&
     const QByteArrayView head = QByteArrayView(text.html).first(text.bodyStart);
     const qsizetype copies = text.copyStarts.size() + 1;
 
+    // Height already used on the last page printed, when a list's piece ended partway down it: the next piece goes
+    // on from there rather than leaving the rest of the page empty.
+    qreal carried = 0;
     // An empty document prints one empty page.
     for (qsizetype piece = 0; piece + 1 < cuts.size() && !text.html.isEmpty(); ++piece) {
         if (progress && !progress(piece * copiesPerPiece, copies)) {
@@ -70,10 +71,24 @@ Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress&
         html.reserve(head.size() + cuts[piece + 1] - cuts[piece] + 14);
         html.append(head).append(QByteArrayView(text.html).sliced(cuts[piece], cuts[piece + 1] - cuts[piece]));
         html.append("</body></html>");
-        QTextDocument source;
-        source.setBaseUrl(text.baseUrl);
-        source.setHtml(QString::fromUtf8(html));
-        const std::unique_ptr<QTextDocument> document = printable(source);
+        // Laid out once, when its pages are counted: the document is made printable before.
+        auto document = std::make_unique<QTextDocument>();
+        document->setBaseUrl(text.baseUrl);
+        document->setHtml(QString::fromUtf8(html));
+        makePrintable(*document);
+        if (carried > 0) {
+            // An empty block as tall as what the page holds already, before the piece's first block.
+            QTextCursor cursor(document.get());
+            const QTextBlockFormat first = cursor.blockFormat();
+            cursor.insertBlock(first, cursor.charFormat());
+            cursor.movePosition(QTextCursor::Start);
+            QTextBlockFormat spacer;
+            // The engine sets the block below its fixed line height by one more page margin.
+            spacer.setLineHeight(carried - 2 * margin, QTextBlockFormat::FixedHeight);
+            spacer.setTopMargin(0);
+            spacer.setBottomMargin(0);
+            cursor.setBlockFormat(spacer);
+        }
         QTextFrameFormat frame = document->rootFrame()->frameFormat();
         frame.setMargin(margin);
         document->rootFrame()->setFrameFormat(frame);
@@ -85,9 +100,13 @@ Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress&
         numberFont.setPixelSize(qRound(numberFont.pointSizeF() * layoutDpi / 72));
         const qreal numberAscent = QFontMetricsF(numberFont).ascent();
         for (int index = 0; index < pages; ++index) {
-            if (outcome.pages > 0 && !printer.newPage())
-                return outcome;
-            ++outcome.pages;
+            // The first page of a piece that goes on from the last page printed is drawn on that page.
+            const bool goesOn = index == 0 && carried > 0;
+            if (!goesOn) {
+                if (outcome.pages > 0 && !printer.newPage())
+                    return outcome;
+                ++outcome.pages;
+            }
             painter.save();
             const QRectF view(0, index * page.height(), page.width(), page.height());
             painter.translate(0, -view.top());
@@ -97,6 +116,8 @@ Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress&
             context.palette.setColor(QPalette::Text, Qt::black);
             layout->draw(&painter, context);
             painter.restore();
+            if (goesOn)
+                continue;
             // The page number in the bottom margin, at its right.
             painter.save();
             painter.setFont(numberFont);
@@ -110,6 +131,15 @@ Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress&
                 outcome.cancelled = true;
                 return outcome;
             }
+        }
+        carried = 0;
+        // A card starts its own page; a list's piece that is not the last may end partway down its last page.
+        if (text.cards == 0 && piece + 2 < cuts.size()) {
+            const QTextBlock last = document->lastBlock();
+            const QRectF end = layout->blockBoundingRect(last);
+            const qreal used = (last.text().isEmpty() ? end.top() : end.bottom()) - (pages - 1) * page.height();
+            if (used > 2 * margin && used < page.height() - margin)
+                carried = used;
         }
     }
     if (progress)

@@ -11,9 +11,9 @@ class QTextDocument;
 // Printing a held document, as the print preview does.
 namespace DocumentPrinting {
 
-// A copy of document for printing: the page break that starts it or that was written after the last card, with
-// nothing after it, no longer starts an empty page. The document itself is left as it is.
-std::unique_ptr<QTextDocument> printable(const QTextDocument& document);
+// Readies document for printing, in place: the page break that starts it or that was written after the last card,
+// with nothing after it, no longer starts an empty page.
+void makePrintable(QTextDocument& document);
 
 struct Outcome {
     int pages = 0;
@@ -27,8 +27,8 @@ struct Outcome {
 // small.
 inline constexpr qsizetype copiesPerPiece = 1000;
 
-// Prints text page by page, laid out in pieces of at most copiesPerPiece copies, each cut where a copy starts (a
-// list's piece thus ends on a page of its own). Pages are numbered across pieces. progress counts the copies
+// Prints text page by page, laid out in pieces of at most copiesPerPiece copies, each cut where a copy starts; a
+// list's piece goes on down the page where the piece before it ended. Pages are numbered across pieces. progress counts the copies
 // printed; stopping it ends the print after the current page.
 Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress& progress = {});
 

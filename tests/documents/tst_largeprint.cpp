@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 
 Q_DECLARE_METATYPE(DocumentKind)
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void viewLaysNothingOut();
     void printsEveryPage_data();
     void printsEveryPage();
+    void listGoesOnAcrossPieces();
 };
 
 void TestLargePrint::viewLaysNothingOut()
@@ -154,6 +156,46 @@ void TestLargePrint::printsEveryPage()
                              {QStringLiteral("-f"), QString::number(printed), QStringLiteral("-l"),
                               QString::number(printed), pdf, QStringLiteral("-")});
     QVERIFY2(last.contains(title(copies)), qPrintable(last));
+}
+
+// A list printed in pieces fills its pages as the whole document laid out at once does: no piece leaves the rest of
+// its last page empty.
+void TestLargePrint::listGoesOnAcrossPieces()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const int copies = 2 * int(DocumentPrinting::copiesPerPiece) + 100;
+    QTemporaryDir folder;
+    const QString path = generated(folder, DocumentKind::List, copies);
+    QVERIFY(!path.isEmpty());
+    DocumentView view;
+    view.setSource(QUrl::fromLocalFile(path));
+    const QString pdf = folder.filePath(QStringLiteral("document.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    const DocumentPrinting::Outcome outcome = DocumentPrinting::print(view.text(), printer);
+
+    // The same document laid out at once, on the same page at the same resolution (small enough for one layout).
+    QTextDocument whole;
+    whole.setHtml(QString::fromUtf8(view.text().html));
+    DocumentPrinting::makePrintable(whole);
+    QTextFrameFormat frame = whole.rootFrame()->frameFormat();
+    frame.setMargin(2 / 2.54 * 96);
+    whole.rootFrame()->setFrameFormat(frame);
+    const qreal scale = printer.logicalDpiX() / 96.0;
+    whole.setPageSize(QSizeF(printer.width() / scale, printer.height() / scale));
+    QCOMPARE(outcome.pages, whole.pageCount());
+
+    // The entries on each side of a cut share a page.
+    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    for (const int cut : {int(DocumentPrinting::copiesPerPiece), 2 * int(DocumentPrinting::copiesPerPiece)}) {
+        const auto page = std::find_if(pages.cbegin(), pages.cend(),
+                                       [&](const QString& page) { return page.contains(title(cut)); });
+        QVERIFY(page != pages.cend());
+        QVERIFY2(page->contains(title(cut + 1)), qPrintable(*page));
+    }
 }
 
 QTEST_MAIN(TestLargePrint)
