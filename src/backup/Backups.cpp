@@ -113,38 +113,6 @@ void check(int rc, int failing = SQLITE_OK)
         throw Failure{rc};
 }
 
-// Copies every page of source's main database into destination's, in steps, under the read transaction the caller
-// holds on source. Throws Failure; returns false when progress asked to stop (destination's transaction is then
-// rolled back).
-bool copyPages(SQLite::Database& source, SQLite::Database& destination, const Progress& progress)
-{
-    sqlite3_backup* backup = sqlite3_backup_init(destination.getHandle(), "main", source.getHandle(), "main");
-    if (!backup)
-        throw Failure{sqlite3_extended_errcode(destination.getHandle())};
-    int rc = SQLITE_OK;
-    bool stopped = false;
-    while (true) {
-        rc = sqlite3_backup_step(backup, pagesPerStep);
-        if (rc != SQLITE_OK && rc != SQLITE_DONE)
-            break;
-        const int total = sqlite3_backup_pagecount(backup);
-        const bool goOn = !progress || progress(total - sqlite3_backup_remaining(backup), total);
-        if (rc == SQLITE_DONE)
-            break;
-        if (!goOn) {
-            stopped = true;
-            break;
-        }
-    }
-    const int finish = sqlite3_backup_finish(backup);
-    if (stopped)
-        return false;
-    if (rc != SQLITE_DONE)
-        throw Failure{rc};
-    check(finish);
-    return true;
-}
-
 // Counts the time a connection waits for another program's lock, within a bound.
 struct LockWait {
     qint64 leftMs;
@@ -197,11 +165,20 @@ long long dataVersion(SQLite::Database& db)
     return version.getColumn(0).getInt64();
 }
 
-// Copies every page of source's main database into destination's, taking the shared lock of the source only for
-// each step, so that other programs may write between two steps (the copy then starts again). version is set to
-// the data version of the state copied. Throws Failure; returns false when progress asked to stop.
-bool copyPagesInShortLocks(SQLite::Database& source, SQLite::Database& destination, const Progress& progress,
-                           long long& version)
+// Takes the shared lock of db's main database: a read transaction that has read the schema.
+void holdReadLock(SQLite::Database& db)
+{
+    db.exec("BEGIN");
+    SQLite::Statement first(db, "SELECT count(*) FROM sqlite_master");
+    first.executeStep();
+}
+
+// Copies every page of source's main database into destination's, in steps. Without version, under the read
+// transaction the caller holds on source; with it, each step takes the source's shared lock for itself only, so that
+// other programs may write between two steps (the copy then starts again), and *version is set to the data version
+// of the state copied. Throws Failure; returns false when progress asked to stop.
+bool copyPages(SQLite::Database& source, SQLite::Database& destination, const Progress& progress,
+               long long* version = nullptr)
 {
     sqlite3_backup* backup = sqlite3_backup_init(destination.getHandle(), "main", source.getHandle(), "main");
     if (!backup)
@@ -210,14 +187,13 @@ bool copyPagesInShortLocks(SQLite::Database& source, SQLite::Database& destinati
     bool stopped = false;
     try {
         while (true) {
-            source.exec("BEGIN");
-            {
-                SQLite::Statement first(source, "SELECT count(*) FROM sqlite_master");
-                first.executeStep();
+            if (version) {
+                holdReadLock(source);
+                *version = dataVersion(source);
             }
-            version = dataVersion(source);
             rc = sqlite3_backup_step(backup, pagesPerStep);
-            source.exec("COMMIT");
+            if (version)
+                source.exec("COMMIT");
             if (rc != SQLITE_OK && rc != SQLITE_DONE)
                 break;
             const int total = sqlite3_backup_pagecount(backup);
@@ -230,7 +206,7 @@ bool copyPagesInShortLocks(SQLite::Database& source, SQLite::Database& destinati
             }
         }
     } catch (...) {
-        if (source.getHandle() && !sqlite3_get_autocommit(source.getHandle()))
+        if (version && source.getHandle() && !sqlite3_get_autocommit(source.getHandle()))
             sqlite3_exec(source.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_backup_finish(backup);
         throw;
@@ -249,9 +225,7 @@ std::shared_ptr<SQLite::Database> readSnapshot(const QString& path, LockWait& wa
 {
     auto db = std::make_shared<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY);
     const CountedWait counted(*db, wait);
-    db->exec("BEGIN");
-    SQLite::Statement first(*db, "SELECT count(*) FROM sqlite_master");
-    first.executeStep();
+    holdReadLock(*db);
     return db;
 }
 
@@ -359,7 +333,7 @@ Backups::Partial Backups::makePartial(const QString& basePath, const QString& fo
             SQLite::Database destination(partPath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             destination.exec("PRAGMA journal_mode=OFF");
             destination.exec("PRAGMA synchronous=OFF");
-            stopped = !copyPagesInShortLocks(*partial.source, destination, progress, partial.dataVersion);
+            stopped = !copyPages(*partial.source, destination, progress, &partial.dataVersion);
         } else {
             partial.source = readSnapshot(basePath, wait);
             partial.dataVersion = dataVersion(*partial.source);
