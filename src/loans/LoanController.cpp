@@ -349,7 +349,7 @@ void LoanController::bookChanged(qint64 bookId)
         return;
     }
     const std::optional<LoanRows> read = m_loans.readBook(bookId);
-    if (!read || !readDues() || !m_kept.putBook(bookId, *read)) {
+    if (!read || !readDuesOf(*read, {}) || !m_kept.putBook(bookId, *read)) {
         invalidate();
         return;
     }
@@ -433,6 +433,28 @@ bool LoanController::readDues()
     return true;
 }
 
+bool LoanController::readDuesOf(const LoanRows& changed, std::optional<qint64> loanId)
+{
+    std::vector<qint64> ids;
+    for (const LoanRow& row : changed.rows)
+        ids.push_back(row.loanId);
+    if (loanId)
+        ids.push_back(*loanId);
+    SQLite::Database* db = m_base.db();
+    try {
+        for (const qint64 id : ids) {
+            const std::optional<qint64> due = db && m_base.version() >= 2 ? DueDates::read(*db, id) : std::nullopt;
+            if (due)
+                m_dues[id] = *due;
+            else
+                m_dues.erase(id);
+        }
+    } catch (const SQLite::Exception&) {
+        return false;
+    }
+    return true;
+}
+
 void LoanController::loanChanged(qint64 loanId)
 {
     if (m_stale) {
@@ -440,7 +462,7 @@ void LoanController::loanChanged(qint64 loanId)
         return;
     }
     const std::optional<LoanRows> read = m_loans.readLoan(loanId);
-    if (!read || !readDues() || !m_kept.put(loanId, *read)) {
+    if (!read || !readDuesOf(*read, loanId) || !m_kept.put(loanId, *read)) {
         refresh();
         return;
     }

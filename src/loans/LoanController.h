@@ -131,6 +131,9 @@ private:
     void showOverdue(const std::vector<LoanRow>& source, std::vector<int> shown);
     // Reads the stored due dates again; false (and said once) when they cannot be read.
     bool readDues();
+    // Reads again the stored due dates of the changed rows only, and of loanId (which may be gone), as one loan
+    // or one book changes: the other loans' due dates stay as read.
+    bool readDuesOf(const LoanRows& changed, std::optional<qint64> loanId);
     void close();
     void keepReturnAfterLoan();
     // Lend mode: the due date starts at the loan day plus the period and never lies before the loan day.
