@@ -1,16 +1,11 @@
 #include "support/HostileBases.h"
 
 #include "catalogue/CatalogueQueries.h"
+#include "support/ChildMeasure.h"
 
-#include <QElapsedTimer>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace HostileBases {
 namespace {
@@ -101,61 +96,35 @@ void make(const QString& path, const Case& c)
 
 ChildOpening openInChild(const QString& path, int timeLimitMs)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        rusage before{};
-        getrusage(RUSAGE_SELF, &before);
-        QElapsedTimer timer;
-        timer.start();
-        CatalogueBase base;
-        Outcome outcome = base.beginOpening(path);
-        if (outcome == Outcome::Opened) {
-            const CatalogueQueries queries(base);
-            const bool read = queries.bookList() && queries.authorList() && queries.publisherList() &&
-                              queries.storageList() && queries.categoryTree() && queries.counts().books;
-            if (read) {
-                base.endOpening();
-            } else {
-                base.cancelOpening();
-                outcome = Outcome::Damaged;
+    const ChildMeasure::Report report = ChildMeasure::run(
+        [&path]() -> std::array<qint64, 2> {
+            CatalogueBase base;
+            Outcome outcome = base.beginOpening(path);
+            if (outcome == Outcome::Opened) {
+                const CatalogueQueries queries(base);
+                const bool read = queries.bookList() && queries.authorList() && queries.publisherList() &&
+                                  queries.storageList() && queries.categoryTree() && queries.counts().books;
+                if (read) {
+                    base.endOpening();
+                } else {
+                    base.cancelOpening();
+                    outcome = Outcome::Damaged;
+                }
             }
-        }
-        const bool wrote =
-            outcome == Outcome::Opened &&
-            base.exec("INSERT INTO livres (titre, auteur, edition, categorie, souscategorie, classement, coauteur, "
-                      "rangement) VALUES ('GERMINAL', 1, 1, 10, 1010, 1, 0, 1)");
-        const qint64 elapsed = timer.elapsed();
-        rusage after{};
-        getrusage(RUSAGE_SELF, &after);
-        const qint64 report[4] = {qint64(outcome), wrote, qint64(after.ru_maxrss - before.ru_maxrss), elapsed};
-        const bool written = write(fds[1], report, sizeof report) == ssize_t(sizeof report);
-        _exit(written ? 0 : 1);
-    }
-    close(fds[1]);
+            const bool wrote = outcome == Outcome::Opened &&
+                               base.exec("INSERT INTO livres (titre, auteur, edition, categorie, souscategorie, "
+                                         "classement, coauteur, rangement) VALUES ('GERMINAL', 1, 1, 10, 1010, 1, "
+                                         "0, 1)");
+            return {qint64(outcome), wrote};
+        },
+        timeLimitMs);
     ChildOpening result;
-    if (pid < 0) {
-        close(fds[0]);
-        return result;
-    }
-    pollfd ready{fds[0], POLLIN, 0};
-    qint64 report[4] = {};
-    if (poll(&ready, 1, timeLimitMs) == 1 && read(fds[0], report, sizeof report) == ssize_t(sizeof report)) {
-        result.finished = true;
-        result.outcome = static_cast<Outcome>(report[0]);
-        result.wrote = report[1] != 0;
-        result.peakGrowthKb = report[2];
-        result.elapsedMs = report[3];
-    } else {
-        kill(pid, SIGKILL);
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.finished = result.finished && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    result.finished = report.finished;
+    if (report.finished)
+        result.outcome = static_cast<Outcome>(report.values[0]);
+    result.wrote = report.values[1] != 0;
+    result.peakGrowthKb = report.peakGrowthKb;
+    result.elapsedMs = report.elapsedMs;
     return result;
 }
 

@@ -1,17 +1,12 @@
 #include "HostilePictures.h"
 
 #include "catalogue/PictureCodec.h"
+#include "support/ChildMeasure.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QImageWriter>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -347,51 +342,17 @@ QList<Case> cases()
 
 ChildDecode decodeInChild(const QByteArray& bytes, const QSize& view, int timeLimitMs)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        rusage before{};
-        getrusage(RUSAGE_SELF, &before);
-        QElapsedTimer timer;
-        timer.start();
-        const bool decoded =
-            !(view.isValid() ? PictureCodec::decode(bytes, view) : PictureCodec::decode(bytes)).isNull();
-        const qint64 elapsed = timer.elapsed();
-        rusage after{};
-        getrusage(RUSAGE_SELF, &after);
-        const auto cpuMs = [](const rusage& r) {
-            return (qint64(r.ru_utime.tv_sec) + r.ru_stime.tv_sec) * 1000 +
-                   (qint64(r.ru_utime.tv_usec) + r.ru_stime.tv_usec) / 1000;
-        };
-        const qint64 report[4] = {decoded, qint64(after.ru_maxrss - before.ru_maxrss), elapsed,
-                                  cpuMs(after) - cpuMs(before)};
-        const bool written = write(fds[1], report, sizeof report) == ssize_t(sizeof report);
-        _exit(written ? 0 : 1);
-    }
-    close(fds[1]);
+    const ChildMeasure::Report report = ChildMeasure::run(
+        [&]() -> std::array<qint64, 2> {
+            return {!(view.isValid() ? PictureCodec::decode(bytes, view) : PictureCodec::decode(bytes)).isNull(), 0};
+        },
+        timeLimitMs);
     ChildDecode result;
-    if (pid < 0) {
-        close(fds[0]);
-        return result;
-    }
-    pollfd ready{fds[0], POLLIN, 0};
-    qint64 report[4] = {};
-    if (poll(&ready, 1, timeLimitMs) == 1 && read(fds[0], report, sizeof report) == ssize_t(sizeof report)) {
-        result.finished = true;
-        result.decoded = report[0] != 0;
-        result.peakGrowthKb = report[1];
-        result.elapsedMs = report[2];
-        result.cpuMs = report[3];
-    } else {
-        kill(pid, SIGKILL);
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.finished = result.finished && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    result.finished = report.finished;
+    result.decoded = report.values[0] != 0;
+    result.peakGrowthKb = report.peakGrowthKb;
+    result.elapsedMs = report.elapsedMs;
+    result.cpuMs = report.cpuMs;
     return result;
 }
 
