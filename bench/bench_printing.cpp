@@ -8,6 +8,8 @@
 #include "documents/DataSet.h"
 #include "documents/DefaultTemplates.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentPreview.h"
+#include "documents/PreviewPages.h"
 #include "documents/DocumentPrinting.h"
 #include "documents/PrintController.h"
 #include "documents/PrintWindow.h"
@@ -23,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -88,15 +89,30 @@ public:
     }
     int exec(QDialog& dialog) override
     {
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
+        auto* preview = qobject_cast<DocumentPreview*>(&dialog);
         if (!preview)
             return 0;
         dialog.show();
-        QCoreApplication::processEvents();
+        // Open once its first page is on screen.
+        QElapsedTimer waited;
+        waited.start();
+        while (preview->pages().pageCount() == 0 && waited.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        preview->findChild<QWidget*>(QStringLiteral("pageView"))->grab();
         openedMs = started ? started->nsecsElapsed() / 1e6 : 0;
+        if (countEveryPage) {
+            while (!preview->pages().complete() && waited.elapsed() < 600000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            countedMs = started ? started->nsecsElapsed() / 1e6 : 0;
+            pages = preview->pages().pageCount();
+        }
         dialog.hide();
         return 0;
     }
+    // Also waits, preview open, until every page is counted.
+    bool countEveryPage = false;
+    double countedMs = 0;
+    int pages = 0;
 };
 
 struct Paired {
@@ -362,9 +378,12 @@ int runLarge(const QStringList& arguments)
         settle(window);
         timer.start();
         dialogs.started = &timer;
+        dialogs.countEveryPage = true;
         controller.printDefault(DocumentKind::List);
-        std::printf("list of all %d books to an open preview: %.0f ms, memory peak %.0f MB (goal < 20 000 ms)\n",
-                    model.rowCount(), dialogs.openedMs, peakMb());
+        dialogs.countEveryPage = false;
+        std::printf("list of all %d books to an open preview: %.0f ms (goal < 20 000 ms); its %d pages counted, "
+                    "preview open, at %.0f ms; memory peak %.0f MB\n",
+                    model.rowCount(), dialogs.openedMs, dialogs.pages, dialogs.countedMs, peakMb());
         std::fflush(stdout);
     }
     return dialogs.messages == 0 ? 0 : 1;
