@@ -30,6 +30,7 @@ public:
         viewport()->setAutoFillBackground(true);
         QPalette palette = viewport()->palette();
         palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+        palette.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));
         viewport()->setPalette(palette);
         verticalScrollBar()->setSingleStep(40);
         connect(&pages, &PreviewPages::pagesCounted, this, [this] { updateRanges(); });
@@ -186,6 +187,9 @@ DocumentPreview::DocumentPreview(const DocumentView::Text& text, Dialogs& dialog
         size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     resize(size);
     updatePageControls();
+    // The keys that page through the document work at once.
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->setFocus();
 }
 
 DocumentPreview::~DocumentPreview() = default;
@@ -222,17 +226,17 @@ void DocumentPreview::resizeEvent(QResizeEvent* event)
         widget->setGeometry(x, 6, width, h);
         x += width + 6;
     };
-    place(m_printButton, 100);
-    x += 10;
-    place(m_previousButton, 34);
-    place(m_pageField, 64);
-    place(m_pageCount, 190);
-    place(m_nextButton, 34);
-    x += 10;
-    place(m_zoomOutButton, 34);
-    place(m_zoomInButton, 34);
-    place(m_fitWidthButton, 110);
-    m_closeButton->setGeometry(std::max(x, width() - 8 - 90), 6, 90, h);
+    place(m_printButton, 90);
+    x += 8;
+    place(m_previousButton, 32);
+    place(m_pageField, 56);
+    place(m_pageCount, 170);
+    place(m_nextButton, 32);
+    x += 8;
+    place(m_zoomOutButton, 32);
+    place(m_zoomInButton, 32);
+    place(m_fitWidthButton, 100);
+    m_closeButton->setGeometry(std::max(x, width() - 8 - 76), 6, 76, h);
     m_view->setGeometry(0, h + 12, width(), height() - h - 12);
 }
 
