@@ -312,6 +312,8 @@ int runLarge(const QStringList& arguments)
     const QString dir = options.text(QStringLiteral("--dir"), QStringLiteral("bench-data"));
     const int books = options.number(QStringLiteral("--books"), 100000);
     const int previewCards = options.number(QStringLiteral("--preview-cards"), 10000);
+    // Also waits, the preview open, until the list's pages are all counted.
+    const bool countPages = options.flag(QStringLiteral("--count-pages"));
     const QStringList only = options.text(QStringLiteral("--only"), QString()).split(u',', Qt::SkipEmptyParts);
     if (options.unknown())
         return 2;
@@ -378,12 +380,12 @@ int runLarge(const QStringList& arguments)
         settle(window);
         timer.start();
         dialogs.started = &timer;
-        dialogs.countEveryPage = true;
+        dialogs.countEveryPage = countPages;
         controller.printDefault(DocumentKind::List);
-        dialogs.countEveryPage = false;
-        std::printf("list of all %d books to an open preview: %.0f ms (goal < 20 000 ms); its %d pages counted, "
-                    "preview open, at %.0f ms; memory peak %.0f MB\n",
-                    model.rowCount(), dialogs.openedMs, dialogs.pages, dialogs.countedMs, peakMb());
+        std::printf("list of all %d books to an open preview: %.0f ms, memory peak %.0f MB (goal < 20 000 ms)\n",
+                    model.rowCount(), dialogs.openedMs, peakMb());
+        if (countPages)
+            std::printf("  its %d pages all counted, the preview open: %.0f ms\n", dialogs.pages, dialogs.countedMs);
         std::fflush(stdout);
     }
     return dialogs.messages == 0 ? 0 : 1;
