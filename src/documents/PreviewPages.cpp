@@ -109,6 +109,7 @@ void PreviewPages::received(int piece, int pages, qreal carried, bool counted,
         m_complete = int(m_pieces.size()) == m_source.count();
     }
     if (document) {
+        m_waitedFor.erase(piece);
         m_laidOut[piece] = std::move(document);
         // Keep the pieces nearest to the page last drawn.
         while (m_laidOut.size() > keptPieces) {
@@ -126,10 +127,10 @@ void PreviewPages::received(int piece, int pages, qreal carried, bool counted,
 
 void PreviewPages::ask(int piece)
 {
+    if (!m_waitedFor.insert(piece).second)
+        return;
     {
         const std::lock_guard lock(m_mutex);
-        if (std::find(m_asked.begin(), m_asked.end(), piece) != m_asked.end())
-            return;
         m_asked.push_back(piece);
     }
     m_wake.notify_all();

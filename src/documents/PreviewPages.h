@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 class QPainter;
@@ -58,6 +59,7 @@ private:
     bool m_complete = false;
     std::map<int, std::shared_ptr<QTextDocument>> m_laidOut;
     int m_lastDrawn = 0;
+    std::set<int> m_waitedFor; // asked of the worker, not yet received
 
     // Shared with the worker, under m_mutex.
     std::mutex m_mutex;
