@@ -8,6 +8,8 @@
 #include "documents/DataSet.h"
 #include "documents/DefaultTemplates.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentPreview.h"
+#include "documents/PreviewPages.h"
 #include "documents/DocumentPrinting.h"
 #include "documents/PrintController.h"
 #include "documents/PrintWindow.h"
@@ -23,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -88,15 +89,30 @@ public:
     }
     int exec(QDialog& dialog) override
     {
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
+        auto* preview = qobject_cast<DocumentPreview*>(&dialog);
         if (!preview)
             return 0;
         dialog.show();
-        QCoreApplication::processEvents();
+        // Open once its first page is on screen.
+        QElapsedTimer waited;
+        waited.start();
+        while (preview->pages().pageCount() == 0 && waited.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        preview->findChild<QWidget*>(QStringLiteral("pageView"))->grab();
         openedMs = started ? started->nsecsElapsed() / 1e6 : 0;
+        if (countEveryPage) {
+            while (!preview->pages().complete() && waited.elapsed() < 600000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            countedMs = started ? started->nsecsElapsed() / 1e6 : 0;
+            pages = preview->pages().pageCount();
+        }
         dialog.hide();
         return 0;
     }
+    // Also waits, preview open, until every page is counted.
+    bool countEveryPage = false;
+    double countedMs = 0;
+    int pages = 0;
 };
 
 struct Paired {
@@ -296,6 +312,8 @@ int runLarge(const QStringList& arguments)
     const QString dir = options.text(QStringLiteral("--dir"), QStringLiteral("bench-data"));
     const int books = options.number(QStringLiteral("--books"), 100000);
     const int previewCards = options.number(QStringLiteral("--preview-cards"), 10000);
+    // Also waits, the preview open, until the list's pages are all counted.
+    const bool countPages = options.flag(QStringLiteral("--count-pages"));
     const QStringList only = options.text(QStringLiteral("--only"), QString()).split(u',', Qt::SkipEmptyParts);
     if (options.unknown())
         return 2;
@@ -362,9 +380,12 @@ int runLarge(const QStringList& arguments)
         settle(window);
         timer.start();
         dialogs.started = &timer;
+        dialogs.countEveryPage = countPages;
         controller.printDefault(DocumentKind::List);
         std::printf("list of all %d books to an open preview: %.0f ms, memory peak %.0f MB (goal < 20 000 ms)\n",
                     model.rowCount(), dialogs.openedMs, peakMb());
+        if (countPages)
+            std::printf("  its %d pages all counted, the preview open: %.0f ms\n", dialogs.pages, dialogs.countedMs);
         std::fflush(stdout);
     }
     return dialogs.messages == 0 ? 0 : 1;

@@ -21,9 +21,6 @@ void clearBreakBefore(QTextBlock block)
     }
 }
 
-// Resolution in which pieces are laid out; the painter scales it to the printer's.
-constexpr qreal layoutDpi = 96;
-
 } // namespace
 
 void makePrintable(QTextDocument& document)
@@ -36,6 +33,99 @@ void makePrintable(QTextDocument& document)
         clearBreakBefore(block);
 }
 
+PageFrame frameOf(const QPrinter& printer)
+{
+    PageFrame frame;
+    frame.size = QSizeF(printer.width() * layoutDpi / printer.logicalDpiX(),
+                        printer.height() * layoutDpi / printer.logicalDpiY());
+    return frame;
+}
+
+Pieces::Pieces(const DocumentView::Text& text, const PageFrame& frame) : m_text(text), m_frame(frame)
+{
+    if (text.html.isEmpty())
+        return;
+    // Pieces of whole copies: [start, end) of text.html, each given the head and the body's end.
+    m_cuts.append(text.bodyStart);
+    for (qsizetype i = copiesPerPiece; i <= text.copyStarts.size(); i += copiesPerPiece)
+        m_cuts.append(text.copyStarts[i - 1]);
+    m_cuts.append(text.html.endsWith("</body></html>") ? text.html.size() - 14 : text.html.size());
+    m_copies = text.copyStarts.size() + 1;
+}
+
+std::unique_ptr<QTextDocument> Pieces::layOut(int index, qreal carried) const
+{
+    const QByteArrayView head = QByteArrayView(m_text.html).first(m_text.bodyStart);
+    QByteArray html;
+    html.reserve(head.size() + m_cuts[index + 1] - m_cuts[index] + 14);
+    html.append(head).append(QByteArrayView(m_text.html).sliced(m_cuts[index], m_cuts[index + 1] - m_cuts[index]));
+    html.append("</body></html>");
+    auto document = std::make_unique<QTextDocument>();
+    document->setBaseUrl(m_text.baseUrl);
+    document->setHtml(QString::fromUtf8(html));
+    makePrintable(*document);
+    if (carried > 0) {
+        // An empty block as tall as what the page holds already, before the piece's first block.
+        QTextCursor cursor(document.get());
+        const QTextBlockFormat first = cursor.blockFormat();
+        cursor.insertBlock(first, cursor.charFormat());
+        cursor.movePosition(QTextCursor::Start);
+        QTextBlockFormat spacer;
+        // The engine sets the block below its fixed line height by one more page margin.
+        spacer.setLineHeight(carried - 2 * m_frame.margin, QTextBlockFormat::FixedHeight);
+        spacer.setTopMargin(0);
+        spacer.setBottomMargin(0);
+        cursor.setBlockFormat(spacer);
+    }
+    QTextFrameFormat rootFormat = document->rootFrame()->frameFormat();
+    rootFormat.setMargin(m_frame.margin);
+    document->rootFrame()->setFrameFormat(rootFormat);
+    document->setPageSize(m_frame.size);
+    // Laid out now, when its pages are counted.
+    document->pageCount();
+    return document;
+}
+
+qreal Pieces::carriedAfter(int index, QTextDocument& laidOut) const
+{
+    // A card starts its own page; the last piece has nothing after it.
+    if (m_text.cards != 0 || index + 1 >= count())
+        return 0;
+    const QTextBlock last = laidOut.lastBlock();
+    const QRectF end = laidOut.documentLayout()->blockBoundingRect(last);
+    const qreal used = (last.text().isEmpty() ? end.top() : end.bottom()) -
+                       (laidOut.pageCount() - 1) * m_frame.size.height();
+    return used > 2 * m_frame.margin && used < m_frame.size.height() - m_frame.margin ? used : 0;
+}
+
+void drawPage(QPainter& painter, QTextDocument& laidOut, const PageFrame& frame, int index, int number)
+{
+    const QSizeF page = frame.size;
+    painter.save();
+    const QRectF view(0, index * page.height(), page.width(), page.height());
+    painter.translate(0, -view.top());
+    painter.setClipRect(view, Qt::IntersectClip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = view;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    laidOut.documentLayout()->draw(&painter, context);
+    painter.restore();
+    if (number <= 0)
+        return;
+    // The page number in the bottom margin, at its right. Sized in the layout's pixels, as the painter scales them.
+    QFont numberFont = laidOut.defaultFont();
+    numberFont.setPixelSize(qRound(numberFont.pointSizeF() * layoutDpi / 72));
+    const QFontMetricsF metrics(numberFont);
+    painter.save();
+    painter.setFont(numberFont);
+    painter.setPen(Qt::black);
+    const QString text = QString::number(number);
+    painter.drawText(QPointF(page.width() - frame.margin - metrics.horizontalAdvance(text),
+                             page.height() - frame.margin + metrics.ascent() + 5 * layoutDpi / 72),
+                     text);
+    painter.restore();
+}
+
 Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress& progress)
 {
     Outcome outcome;
@@ -43,62 +133,19 @@ Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress&
     QPainter painter(&printer);
     if (!painter.isActive())
         return outcome;
-    const qreal scaleX = printer.logicalDpiX() / layoutDpi;
-    const qreal scaleY = printer.logicalDpiY() / layoutDpi;
-    const QSizeF page(printer.width() / scaleX, printer.height() / scaleY);
-    const qreal margin = 2 / 2.54 * layoutDpi;
-    painter.scale(scaleX, scaleY);
+    const PageFrame frame = frameOf(printer);
+    painter.scale(printer.logicalDpiX() / layoutDpi, printer.logicalDpiY() / layoutDpi);
+    const Pieces pieces(text, frame);
 
-    // Pieces of whole copies: [start, end) of text.html, each given the head and the body's end.
-    QList<qsizetype> cuts{text.bodyStart};
-    for (qsizetype i = copiesPerPiece; i <= text.copyStarts.size(); i += copiesPerPiece)
-        cuts.append(text.copyStarts[i - 1]);
-    const qsizetype bodyEnd = text.html.endsWith("</body></html>") ? text.html.size() - 14 : text.html.size();
-    cuts.append(bodyEnd);
-    const QByteArrayView head = QByteArrayView(text.html).first(text.bodyStart);
-    const qsizetype copies = text.copyStarts.size() + 1;
-
-    // Height already used on the last page printed, when a list's piece ended partway down it: the next piece goes
-    // on from there rather than leaving the rest of the page empty.
     qreal carried = 0;
     // An empty document prints one empty page.
-    for (qsizetype piece = 0; piece + 1 < cuts.size() && !text.html.isEmpty(); ++piece) {
-        if (progress && !progress(piece * copiesPerPiece, copies)) {
+    for (int piece = 0; piece < pieces.count(); ++piece) {
+        if (progress && !progress(piece * copiesPerPiece, pieces.copies())) {
             outcome.cancelled = true;
             return outcome;
         }
-        QByteArray html;
-        html.reserve(head.size() + cuts[piece + 1] - cuts[piece] + 14);
-        html.append(head).append(QByteArrayView(text.html).sliced(cuts[piece], cuts[piece + 1] - cuts[piece]));
-        html.append("</body></html>");
-        // Laid out once, when its pages are counted: the document is made printable before.
-        auto document = std::make_unique<QTextDocument>();
-        document->setBaseUrl(text.baseUrl);
-        document->setHtml(QString::fromUtf8(html));
-        makePrintable(*document);
-        if (carried > 0) {
-            // An empty block as tall as what the page holds already, before the piece's first block.
-            QTextCursor cursor(document.get());
-            const QTextBlockFormat first = cursor.blockFormat();
-            cursor.insertBlock(first, cursor.charFormat());
-            cursor.movePosition(QTextCursor::Start);
-            QTextBlockFormat spacer;
-            // The engine sets the block below its fixed line height by one more page margin.
-            spacer.setLineHeight(carried - 2 * margin, QTextBlockFormat::FixedHeight);
-            spacer.setTopMargin(0);
-            spacer.setBottomMargin(0);
-            cursor.setBlockFormat(spacer);
-        }
-        QTextFrameFormat frame = document->rootFrame()->frameFormat();
-        frame.setMargin(margin);
-        document->rootFrame()->setFrameFormat(frame);
-        document->setPageSize(page);
-        QAbstractTextDocumentLayout* layout = document->documentLayout();
+        const std::unique_ptr<QTextDocument> document = pieces.layOut(piece, carried);
         const int pages = document->pageCount();
-        // Sized in the layout's pixels, as the painter scales them.
-        QFont numberFont = document->defaultFont();
-        numberFont.setPixelSize(qRound(numberFont.pointSizeF() * layoutDpi / 72));
-        const qreal numberAscent = QFontMetricsF(numberFont).ascent();
         for (int index = 0; index < pages; ++index) {
             // The first page of a piece that goes on from the last page printed is drawn on that page.
             const bool goesOn = index == 0 && carried > 0;
@@ -107,43 +154,16 @@ Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress&
                     return outcome;
                 ++outcome.pages;
             }
-            painter.save();
-            const QRectF view(0, index * page.height(), page.width(), page.height());
-            painter.translate(0, -view.top());
-            painter.setClipRect(view);
-            QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = view;
-            context.palette.setColor(QPalette::Text, Qt::black);
-            layout->draw(&painter, context);
-            painter.restore();
-            if (goesOn)
-                continue;
-            // The page number in the bottom margin, at its right.
-            painter.save();
-            painter.setFont(numberFont);
-            painter.setPen(Qt::black);
-            const QString number = QString::number(outcome.pages);
-            painter.drawText(QPointF(page.width() - margin - QFontMetricsF(numberFont).horizontalAdvance(number),
-                                     page.height() - margin + numberAscent + 5 * layoutDpi / 72),
-                             number);
-            painter.restore();
-            if (progress && index % 16 == 15 && !progress(piece * copiesPerPiece, copies)) {
+            drawPage(painter, *document, frame, index, goesOn ? 0 : outcome.pages);
+            if (progress && index % 16 == 15 && !progress(piece * copiesPerPiece, pieces.copies())) {
                 outcome.cancelled = true;
                 return outcome;
             }
         }
-        carried = 0;
-        // A card starts its own page; a list's piece that is not the last may end partway down its last page.
-        if (text.cards == 0 && piece + 2 < cuts.size()) {
-            const QTextBlock last = document->lastBlock();
-            const QRectF end = layout->blockBoundingRect(last);
-            const qreal used = (last.text().isEmpty() ? end.top() : end.bottom()) - (pages - 1) * page.height();
-            if (used > 2 * margin && used < page.height() - margin)
-                carried = used;
-        }
+        carried = pieces.carriedAfter(piece, *document);
     }
     if (progress)
-        progress(copies, copies);
+        progress(pieces.copies(), pieces.copies());
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "documents/TemplateFill.h"
 
+#include <QByteArrayMatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextDocument>
@@ -13,6 +14,15 @@ constexpr QByteArrayView bodyClose = "</body>";
 
 // The copies' bodies after the first copy's head, keeping the page breaks found between them; joins receives where
 // each later body starts.
+qsizetype countOf(const QByteArray& html, QByteArrayView what)
+{
+    const QByteArrayMatcher matcher(what.data(), what.size());
+    qsizetype count = 0;
+    for (qsizetype at = matcher.indexIn(html); at >= 0; at = matcher.indexIn(html, at + what.size()))
+        ++count;
+    return count;
+}
+
 QByteArray mergedBodies(const QByteArray& html, qsizetype& bodyStart, QList<qsizetype>& joins)
 {
     const qsizetype firstBody = html.indexOf(bodyOpen);
@@ -20,7 +30,9 @@ QByteArray mergedBodies(const QByteArray& html, qsizetype& bodyStart, QList<qsiz
     if (firstContent < 0)
         return html;
     bodyStart = firstContent + 1;
-    QByteArray out = html.first(firstContent + 1);
+    QByteArray out;
+    out.reserve(html.size());
+    out.append(QByteArrayView(html).first(firstContent + 1));
     qsizetype from = firstContent + 1;
     for (;;) {
         const qsizetype end = html.indexOf(bodyClose, from);
@@ -285,23 +297,28 @@ QByteArray DocumentView::forTextEngine(const QByteArray& html)
     return out;
 }
 
-DocumentView::Text DocumentView::forDisplay(const QByteArray& html)
+DocumentView::Text DocumentView::forDisplay(QByteArray html)
 {
     Text text;
-    text.cards = html.count(TemplateFill::pageBreak);
+    text.cards = countOf(html, TemplateFill::pageBreak);
     QList<qsizetype> joins;
-    if (text.cards == 0 && html.count(bodyOpen) < 2) {
+    const qsizetype firstBody = html.indexOf(bodyOpen);
+    if (text.cards == 0 && (firstBody < 0 || html.indexOf(bodyOpen, firstBody + 1) < 0)) {
         text.html = forTextEngine(html);
         const qsizetype body = text.html.indexOf(bodyOpen);
         const qsizetype content = body < 0 ? -1 : text.html.indexOf('>', body);
         text.bodyStart = content < 0 ? 0 : content + 1;
         return text;
     }
-    // The head's sheet made readable first, so that the positions found below hold.
-    const QByteArray merged = mergedBodies(forTextEngine(html), text.bodyStart, joins);
+    // The head's sheet made readable first, so that the positions found below hold. Each step lets go of the text
+    // before it: a large document is held twice at most.
+    QByteArray readable = forTextEngine(html);
+    html = QByteArray();
+    QByteArray merged = mergedBodies(readable, text.bodyStart, joins);
+    readable = QByteArray();
     if (text.cards == 0) {
         // A list: the copies follow each other.
-        text.html = merged;
+        text.html = std::move(merged);
         text.copyStarts = joins;
         return text;
     }

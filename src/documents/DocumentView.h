@@ -48,7 +48,7 @@ public:
     QTextDocument* document();
     QString toPlainText();
 
-    static Text forDisplay(const QByteArray& html);
+    static Text forDisplay(QByteArray html);
     // The copy of html the text engine reads as a browser would: the style sheets without the rules whose selector
     // it cannot read (such as "li span. { }", left by an office suite's export; one of them would make it drop every
     // rule of the sheet); lengths in centimetres and millimetres, in sheets and style attributes, as pixels at 96

@@ -3,6 +3,7 @@
 #include "dialogs/Dialogs.h"
 #include "documents/DefaultTemplates.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentPreview.h"
 #include "documents/DocumentPrinting.h"
 #include "documents/PrintWindow.h"
 #include "documents/SelectionModel.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -288,23 +288,8 @@ bool PrintController::generate(const QString& templatePath)
 
 void PrintController::printPreview()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, &m_print);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, &dialog](QPrinter* target) {
-        StepProgress progress(&dialog, QStringLiteral("Ovidal TESK: imprimer"),
-                              QStringLiteral("Mise en pages du document…"));
-        progress.step(0, 0);
-        const DocumentView::Text& text = m_print.webView->text();
-        const DocumentPrinting::Outcome outcome = DocumentPrinting::print(
-            text, *target, [&](qint64 done, qint64 total) { return progress.step(done, total); });
-        if (!outcome.cancelled && outcome.pages < outcome.neededPages) {
-            m_dialogs.information(failureCaption(),
-                                  QStringLiteral("Le document n'a pu être mis en pages que sur %1 pages pour %2 "
-                                                 "fiches: il est incomplet et ne doit pas être imprimé ainsi.")
-                                      .arg(outcome.pages)
-                                      .arg(outcome.neededPages));
-        }
-    });
+    // Opens on the first pages; the others are laid out while the user looks.
+    DocumentPreview dialog(m_print.webView->text(), m_dialogs, failureCaption(), &m_print);
     m_dialogs.exec(dialog);
 }
 

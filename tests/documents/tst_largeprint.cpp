@@ -3,15 +3,22 @@
 #include "documents/DataSet.h"
 #include "documents/DefaultTemplates.h"
 #include "documents/DocumentFiles.h"
+#include "documents/DocumentPreview.h"
 #include "documents/DocumentPrinting.h"
 #include "documents/DocumentView.h"
 #include "documents/PrintWindow.h"
 #include "documents/TemplateFill.h"
+#include "documents/PreviewPages.h"
 #include "kit/Resources.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -80,6 +87,9 @@ private Q_SLOTS:
     void printsEveryPage_data();
     void printsEveryPage();
     void listGoesOnAcrossPieces();
+    void previewShowsThePrintedPages_data();
+    void previewShowsThePrintedPages();
+    void previewPrintButton();
 };
 
 void TestLargePrint::viewLaysNothingOut()
@@ -196,6 +206,107 @@ void TestLargePrint::listGoesOnAcrossPieces()
         QVERIFY(page != pages.cend());
         QVERIFY2(page->contains(title(cut + 1)), qPrintable(*page));
     }
+}
+
+void TestLargePrint::previewShowsThePrintedPages_data()
+{
+    QTest::addColumn<DocumentKind>("kind");
+    QTest::addColumn<int>("copies");
+
+    // Three pieces, each going on down the page where the one before ended.
+    QTest::newRow("2 100 list entries") << DocumentKind::List << 2100;
+    QTest::newRow("1 200 cards") << DocumentKind::Card << 1200;
+    QTest::newRow("3 cards") << DocumentKind::Card << 3;
+}
+
+// The preview opens before the document is laid out and, once it is, shows exactly the pages that print: the same
+// number, the same text on each, the same page numbers; pieces no longer kept are laid out again when drawn.
+void TestLargePrint::previewShowsThePrintedPages()
+{
+    QFETCH(DocumentKind, kind);
+    QFETCH(int, copies);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QTemporaryDir folder;
+    const QString path = generated(folder, kind, copies);
+    QVERIFY(!path.isEmpty());
+    DocumentView view;
+    view.setSource(QUrl::fromLocalFile(path));
+    ScriptedDialogs dialogs;
+    DocumentPreview preview(view.text(), dialogs, QStringLiteral("Ovidal TESK: erreur"));
+    preview.show();
+    PreviewPages& pages = preview.pages();
+    QTRY_VERIFY_WITH_TIMEOUT(pages.complete(), 300000);
+    QCOMPARE(preview.findChild<QLabel*>(QStringLiteral("pageCountLabel"))->text(),
+             QStringLiteral("sur %1").arg(pages.pageCount()));
+
+    // What prints.
+    const QString printedPdf = folder.filePath(QStringLiteral("printed.pdf"));
+    QPrinter* printer = preview.printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(printedPdf);
+    QVERIFY(preview.print(*printer));
+    // What the preview shows, page by page, drawn on a printer of the same page.
+    const QString shownPdf = folder.filePath(QStringLiteral("shown.pdf"));
+    QPrinter shown(QPrinter::HighResolution);
+    shown.setOutputFormat(QPrinter::PdfFormat);
+    shown.setOutputFileName(shownPdf);
+    {
+        QPainter painter(&shown);
+        painter.scale(shown.logicalDpiX() / DocumentPrinting::layoutDpi, shown.logicalDpiY() / DocumentPrinting::layoutDpi);
+        // Backwards: pieces dropped while counting are asked for again.
+        for (int page = pages.pageCount() - 1; page >= 0; --page) {
+            QTRY_VERIFY_WITH_TIMEOUT(pages.draw(painter, page), 60000);
+            if (page > 0)
+                shown.newPage();
+        }
+    }
+    const QStringList printedPages = run(QStringLiteral("pdftotext"), {printedPdf, QStringLiteral("-")}).split('\f');
+    QStringList shownPages = run(QStringLiteral("pdftotext"), {shownPdf, QStringLiteral("-")}).split('\f');
+    std::reverse(shownPages.begin(), shownPages.end() - 1); // the text ends with a page break
+    QCOMPARE(shownPages.size(), printedPages.size());
+    QCOMPARE(printedPages.size() - 1, pages.pageCount());
+    if (kind == DocumentKind::Card)
+        QCOMPARE(pages.pageCount(), copies);
+    for (int page = 0; page < pages.pageCount(); ++page)
+        QCOMPARE(shownPages[page], printedPages[page]);
+    QVERIFY(printedPages.last().contains(title(copies)) || printedPages[pages.pageCount() - 1].contains(title(copies)));
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+// "Imprimer…" asks for the printer; printing closes the preview, cancelling the printer dialog keeps it open.
+void TestLargePrint::previewPrintButton()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        QSKIP("pdfinfo (poppler-utils) is not installed");
+    QTemporaryDir folder;
+    const QString path = generated(folder, DocumentKind::Card, 3);
+    DocumentView view;
+    view.setSource(QUrl::fromLocalFile(path));
+    ScriptedDialogs dialogs;
+    DocumentPreview preview(view.text(), dialogs, QStringLiteral("Ovidal TESK: erreur"));
+    preview.show();
+    const QString pdf = folder.filePath(QStringLiteral("document.pdf"));
+    auto* printButton = preview.findChild<QPushButton*>(QStringLiteral("printButton"));
+
+    dialogs.answerExec(QDialog::Rejected);
+    printButton->click();
+    QVERIFY(preview.isVisible());
+    QVERIFY(!QFile::exists(pdf));
+
+    dialogs.answerExec([&](QDialog& dialog) {
+        QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    printButton->click();
+    QVERIFY(!preview.isVisible());
+    QCOMPARE(preview.result(), int(QDialog::Accepted));
+    QVERIFY(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
+    QCOMPARE(dialogs.calls().size(), 2);
+    QCOMPARE(dialogs.calls().last().filter, QStringLiteral("Imprimer"));
+    QCOMPARE(dialogs.unusedAnswers(), 0);
 }
 
 QTEST_MAIN(TestLargePrint)

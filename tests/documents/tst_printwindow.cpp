@@ -1,5 +1,6 @@
 #include "catalogue/Dates.h"
 #include "documents/PrintController.h"
+#include "documents/DocumentPreview.h"
 #include "documents/PrintWindow.h"
 #include "documents/SelectionModel.h"
 #include "kit/Resources.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -97,14 +97,14 @@ public:
             if (QFile::exists(path))
                 existing << QFileInfo(path).fileName();
         }
-        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog)) {
+        if (auto* preview = qobject_cast<DocumentPreview*>(&dialog)) {
             ++previews;
             viewText = dialog.parentWidget()->findChild<DocumentView*>("webView")->toPlainText();
             if (!pdfPath.isEmpty()) {
                 QPrinter* printer = preview->printer();
                 printer->setOutputFormat(QPrinter::PdfFormat);
                 printer->setOutputFileName(pdfPath);
-                Q_EMIT preview->paintRequested(printer);
+                preview->print(*printer);
             }
         }
         return ScriptedDialogs::exec(dialog);
