@@ -1,6 +1,7 @@
 #include "catalogue/PictureCodec.h"
 
 #include "catalogue/Jpeg2000Decoder.h"
+#include "catalogue/PngViewDecoder.h"
 #include "catalogue/TgaDecoder.h"
 
 #include <QBuffer>
@@ -89,7 +90,7 @@ PngHeader pngHeader(const QByteArray& bytes)
 }
 
 // Qt's PNG reader decodes straight to the view's size, a line at a time, only 8-bit colour pictures that are not
-// interlaced; it reads every other one whole at its own depth, then scales it.
+// interlaced; it reads every other one whole at its own depth, then scales it (decodePngToView reads those).
 bool pngStreamsToView(const PngHeader& header, QImage::Format format)
 {
     const bool colour = header.colourType == 2 || header.colourType == 4 || header.colourType == 6;
@@ -168,6 +169,9 @@ QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format, const QSi
     const QSize declared = reader.size();
     if (!declared.isValid() || !declaredSizeAllowed(declared.width(), declared.height()))
         return {};
+    // A PNG that Qt would read whole is read here to the view's size instead, a row at a time.
+    if (scaledSize.isValid() && format == "png" && !pngStreamsToView(pngHeader(bytes), reader.imageFormat()))
+        return decodePngToView(bytes, scaledSize);
     const qint64 cost = qtDecodeCost(bytes, declared, reader.imageFormat(), format, scaledSize.isValid());
     if (cost > kMaxDecodeBytes)
         return {};

@@ -29,8 +29,9 @@ inline bool declaredSizeAllowed(qint64 width, qint64 height)
 // The picture the bytes hold; a null QImage when they are empty, do not decode, or are refused (too large).
 QImage decode(const QByteArray& bytes);
 
-// The picture stretched to size (the aspect ratio is not kept). Formats that can decode at a smaller size
-// (JPEG) do so, which is much faster for a large picture shown in a small view.
+// The picture stretched to size (the aspect ratio is not kept). Formats that can decode at a smaller size do so,
+// which is much faster for a large picture shown in a small view and bounds its memory: JPEG and JPEG 2000 in
+// their decoders, PNG a row at a time into averages of the view's size.
 QImage decode(const QByteArray& bytes, const QSize& size);
 
 // The whole file at path; empty when it cannot be read, is not a regular file or is larger than kMaxFileBytes.

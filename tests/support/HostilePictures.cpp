@@ -70,6 +70,48 @@ QByteArray zlibZeros(qint64 count)
     return compressed;
 }
 
+// A zlib stream of the filtered lines of a picture of zeros, each starting with the filter byte: pass after pass
+// when interlaced.
+QByteArray zlibFilteredZeros(quint32 width, quint32 height, int bitsPerPixel, bool interlaced, char filter)
+{
+    static const int startX[7] = {0, 4, 0, 2, 0, 1, 0};
+    static const int startY[7] = {0, 0, 4, 0, 2, 0, 1};
+    static const int stepX[7] = {8, 8, 4, 4, 2, 2, 1};
+    static const int stepY[7] = {8, 8, 8, 4, 4, 2, 2};
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    std::vector<unsigned char> out(1 << 16);
+    QByteArray compressed;
+    const auto feed = [&](const QByteArray& data, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        stream.avail_in = uInt(data.size());
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            compressed.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const qint64 x0 = interlaced ? startX[pass] : 0, dx = interlaced ? stepX[pass] : 1;
+        const qint64 y0 = interlaced ? startY[pass] : 0, dy = interlaced ? stepY[pass] : 1;
+        const qint64 w = (qint64(width) - x0 + dx - 1) / dx;
+        qint64 lines = (qint64(height) - y0 + dy - 1) / dy;
+        if (w <= 0 || lines <= 0)
+            continue;
+        QByteArray line(1 + (w * bitsPerPixel + 7) / 8, '\0');
+        line[0] = filter;
+        const qint64 perChunk = std::max<qint64>(1, (1 << 20) / line.size());
+        const QByteArray chunk = line.repeated(perChunk);
+        for (; lines >= perChunk; lines -= perChunk)
+            feed(chunk, Z_NO_FLUSH);
+        feed(line.repeated(lines), Z_NO_FLUSH);
+    }
+    feed({}, Z_FINISH);
+    deflateEnd(&stream);
+    return compressed;
+}
+
 void putBox(QByteArray& bytes, const char* type, const QByteArray& contents)
 {
     put32(bytes, quint32(8 + contents.size()));
@@ -210,9 +252,12 @@ QByteArray zeroPng(quint32 width, quint32 height)
     return png(width, height, zlibZeros(qint64(height) * (1 + 4 * qint64(width))));
 }
 
-QByteArray zeroPng(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced)
+QByteArray zeroPng(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced, int filter)
 {
     const int channels = colourType == 0 || colourType == 3 ? 1 : colourType == 4 ? 2 : colourType == 2 ? 3 : 4;
+    if (filter != 0)
+        return png(width, height, zlibFilteredZeros(width, height, bitDepth * channels, interlaced, char(filter)),
+                   bitDepth, colourType, interlaced);
     const qint64 data = pngDataSize(width, height, bitDepth * channels, interlaced);
     return png(width, height, zlibZeros(data), bitDepth, colourType, interlaced);
 }
@@ -307,10 +352,21 @@ QList<Case> cases()
         {QStringLiteral("PNG declaring 100000x100000"), pngHeader(100000, 100000), view, false},
         {QStringLiteral("PNG of 6000x6000 zeros"), zeroPng(6000, 6000), view, true},
         {QStringLiteral("PNG of 6000x6000 zeros, full size"), zeroPng(6000, 6000), QSize(), false},
-        // Qt reads 16-bit, grey and interlaced PNG whole, then scales: every copy counts.
-        {QStringLiteral("PNG RGBA 16-bit of 5000x5000 zeros"), zeroPng(5000, 5000, 16, 6, false), view, false},
-        {QStringLiteral("PNG grey 16-bit of 5790x5790 zeros"), zeroPng(5790, 5790, 16, 0, false), view, false},
-        {QStringLiteral("PNG interlaced of 6900x6900 zeros"), zeroPng(6900, 6900, 8, 6, true), view, false},
+        // Qt reads 16-bit, grey and interlaced PNG whole: read a row at a time to the view's size instead.
+        {QStringLiteral("PNG RGBA 16-bit of 5000x5000 zeros"), zeroPng(5000, 5000, 16, 6, false), view, true},
+        {QStringLiteral("PNG grey 16-bit of 5790x5790 zeros"), zeroPng(5790, 5790, 16, 0, false), view, true},
+        {QStringLiteral("PNG interlaced of 6900x6900 zeros"), zeroPng(6900, 6900, 8, 6, true), view, true},
+        {QStringLiteral("PNG RGB 16-bit of 40 megapixels"), zeroPng(7300, 5480, 16, 2, false), view, true},
+        // The most a declared size allows, every line Paeth-filtered (the slowest filter to undo).
+        {QStringLiteral("PNG RGBA 16-bit 8000x8000, Paeth lines"), zeroPng(8000, 8000, 16, 6, false, 4), view,
+         true},
+        {QStringLiteral("PNG interlaced 8000x8000, Paeth lines"), zeroPng(8000, 8000, 8, 6, true, 4), view, true},
+        // Read whole by Qt at full size: refused by the estimate, or within bounds (2 bytes a pixel).
+        {QStringLiteral("PNG RGBA 16-bit of 5000x5000, full size"), zeroPng(5000, 5000, 16, 6, false), QSize(),
+         false},
+        {QStringLiteral("PNG grey 16-bit of 5790x5790, full size"), zeroPng(5790, 5790, 16, 0, false), QSize(),
+         true},
+        {QStringLiteral("PNG interlaced of 6900x6900, full size"), zeroPng(6900, 6900, 8, 6, true), QSize(), false},
         {QStringLiteral("PNG RGBA 16-bit of 2400x1600"), zeroPng(2400, 1600, 16, 6, false), view, true},
         {QStringLiteral("PNG interlaced of 3000x2000"), zeroPng(3000, 2000, 8, 6, true), view, true},
         {QStringLiteral("PNG grey of 4000x3000"), zeroPng(4000, 3000, 8, 0, false), view, true},

@@ -29,8 +29,8 @@ QByteArray jp2File(const QByteArray& codestream, int paletteChannels = 0);
 // An 8-bit RGBA PNG of the given size whose pixels are all zero (a few hundred KB for millions of pixels).
 QByteArray zeroPng(quint32 width, quint32 height);
 
-// A PNG of zeros of any depth (bits per sample), colour type and interlacing.
-QByteArray zeroPng(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced);
+// A PNG of zeros of any depth (bits per sample), colour type and interlacing; every line with the filter byte.
+QByteArray zeroPng(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced, int filter = 0);
 
 // A progressive JPEG of one flat colour (libjpeg's default sampling, 4:2:0).
 QByteArray progressiveJpeg(int width, int height);
