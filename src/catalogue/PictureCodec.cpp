@@ -173,7 +173,9 @@ QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format, const QSi
     if (scaledSize.isValid() && format == "png" && !pngStreamsToView(pngHeader(bytes), reader.imageFormat()))
         return decodePngToView(bytes, scaledSize);
     const qint64 cost = qtDecodeCost(bytes, declared, reader.imageFormat(), format, scaledSize.isValid());
-    if (cost > kMaxDecodeBytes)
+    // For a JPEG shown in a view the cost is its coefficients alone, which have a bound of their own.
+    const bool coefficients = scaledSize.isValid() && format == "jpeg";
+    if (cost > (coefficients ? kMaxJpegCoefficientBytes : kMaxDecodeBytes))
         return {};
     if (scaledSize.isValid())
         reader.setScaledSize(scaledSize);

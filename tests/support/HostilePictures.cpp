@@ -275,6 +275,98 @@ QByteArray progressiveJpeg(int width, int height)
     return writer.write(image) ? bytes : QByteArray();
 }
 
+namespace {
+
+// Bits of entropy-coded data, most significant first, with a zero byte stuffed after each 0xFF.
+struct BitWriter {
+    QByteArray bytes;
+    quint32 pending = 0;
+    int count = 0;
+    void put(quint32 bits, int length)
+    {
+        for (int i = length - 1; i >= 0; --i) {
+            pending = (pending << 1) | ((bits >> i) & 1);
+            if (++count == 8)
+                flushByte();
+        }
+    }
+    void flushByte()
+    {
+        bytes.append(char(pending));
+        if ((pending & 0xFF) == 0xFF)
+            bytes.append('\0');
+        pending = 0;
+        count = 0;
+    }
+    QByteArray finish()
+    {
+        if (count > 0)
+            put(0xFF, 8 - count); // padded with ones
+        return bytes;
+    }
+};
+
+void putSegment(QByteArray& bytes, int marker, const QByteArray& contents)
+{
+    put16(bytes, quint32(marker));
+    put16(bytes, quint32(contents.size() + 2));
+    bytes.append(contents);
+}
+
+} // namespace
+
+QByteArray progressiveJpeg444(quint16 width, quint16 height)
+{
+    QByteArray bytes;
+    put16(bytes, 0xFFD8);
+    putSegment(bytes, 0xFFDB, QByteArray(1, '\0') + QByteArray(64, '\1')); // every quantiser 1
+    QByteArray frame;
+    put8(frame, 8);
+    put16(frame, height);
+    put16(frame, width);
+    put8(frame, 3);
+    for (quint32 id = 1; id <= 3; ++id)
+        frame.append(char(id)).append('\x11').append('\0'); // 1 x 1 sampling: 4:4:4
+    putSegment(bytes, 0xFFC2, frame);
+    // DC table: category 0 is "0" (category 1, "10", is there to make a valid table). AC table: the 15 end-of-band
+    // run symbols 0x00, 0x10 ... 0xE0, each a 4-bit code, the symbol's index.
+    QByteArray dcTable("\x00\x01\x01", 3);
+    dcTable.append(QByteArray(14, '\0')).append("\x00\x01", 2);
+    putSegment(bytes, 0xFFC4, dcTable);
+    QByteArray acTable("\x10\x00\x00\x00\x0F", 5);
+    acTable.append(QByteArray(12, '\0'));
+    for (int r = 0; r <= 14; ++r)
+        acTable.append(char(r << 4));
+    putSegment(bytes, 0xFFC4, acTable);
+
+    const qint64 blocks = ((qint64(width) + 7) / 8) * ((qint64(height) + 7) / 8);
+    // DC of every block of every component, interleaved: all zero (mid grey), each difference coded "0".
+    putSegment(bytes, 0xFFDA, QByteArray("\x03\x01\x00\x02\x00\x03\x00\x00\x00\x00", 10));
+    BitWriter dc;
+    for (qint64 i = 0; i < 3 * blocks; ++i)
+        dc.put(0, 1);
+    bytes.append(dc.finish());
+    // AC of each component: no coefficient, the blocks covered by end-of-band runs of up to 32767.
+    for (quint32 id = 1; id <= 3; ++id) {
+        QByteArray scan("\x01", 1);
+        scan.append(char(id)).append('\0').append('\x01').append('\x3F').append('\0');
+        putSegment(bytes, 0xFFDA, scan);
+        BitWriter ac;
+        for (qint64 left = blocks; left > 0;) {
+            const qint64 run = std::min<qint64>(left, 32767);
+            int r = 0;
+            while ((qint64(2) << r) <= run)
+                ++r;
+            ac.put(quint32(r), 4);
+            ac.put(quint32(run - (qint64(1) << r)), r);
+            left -= run;
+        }
+        bytes.append(ac.finish());
+    }
+    put16(bytes, 0xFFD9);
+    return bytes;
+}
+
 QByteArray pngHeader(quint32 width, quint32 height)
 {
     return png(width, height, zlibZeros(16));
@@ -371,6 +463,9 @@ QList<Case> cases()
         {QStringLiteral("PNG interlaced of 3000x2000"), zeroPng(3000, 2000, 8, 6, true), view, true},
         {QStringLiteral("PNG grey of 4000x3000"), zeroPng(4000, 3000, 8, 0, false), view, true},
         {QStringLiteral("progressive JPEG of 40 megapixels"), progressiveJpeg(7300, 5480), view, true},
+        // Without subsampling: 384 bytes of coefficients for every 8 x 8 pixels.
+        {QStringLiteral("progressive 4:4:4 JPEG of 40 megapixels"), progressiveJpeg444(7300, 5480), view, true},
+        {QStringLiteral("progressive 4:4:4 JPEG of 64 megapixels"), progressiveJpeg444(8000, 8000), view, false},
         {QStringLiteral("TIFF declaring 100000x100000"), zeroTiff(100000, 100000), view, false},
         {QStringLiteral("TIFF of 4000x3000 zeros in one strip"), zeroTiff(4000, 3000), view, true},
         {QStringLiteral("TIFF of 64x64 in a 65536x65536 tile"), zeroTiff(64, 64, 65536), view, false},

@@ -35,6 +35,10 @@ QByteArray zeroPng(quint32 width, quint32 height, int bitDepth, int colourType, 
 // A progressive JPEG of one flat colour (libjpeg's default sampling, 4:2:0).
 QByteArray progressiveJpeg(int width, int height);
 
+// A progressive JPEG of flat grey without subsampling (4:4:4), written by hand: a DC scan, then one AC scan a
+// component made of end-of-band runs. Its decoder keeps 384 bytes of coefficients for every 8 x 8 pixels.
+QByteArray progressiveJpeg444(quint16 width, quint16 height);
+
 // A PNG whose header declares the size and whose one IDAT holds a few zero bytes.
 QByteArray pngHeader(quint32 width, quint32 height);
 
