@@ -57,6 +57,10 @@ bool readHeader(png_structp png, png_infop info, Header* header)
         return false;
     // Nothing but the picture's size, palette and transparency is used: the other chunks are skipped unread.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Mutated inputs reach the decoding instead of stopping at a checksum.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#endif
     png_read_info(png, info);
     int depth = 0;
     int colourType = 0;
