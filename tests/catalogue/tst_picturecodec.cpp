@@ -2,6 +2,7 @@
 #include "support/HostilePictures.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -649,6 +650,13 @@ void TestPictureCodec::decodesPictures_data()
     const QImage translucent = detailed(true);
 
     QTest::newRow("PNG with alpha") << savedWithQt(translucent, "png") << translucent << 0 << 0;
+    // Text and colour chunks are left out of what Qt reads: the pixels stay.
+    QImage described = translucent;
+    described.setText(QStringLiteral("Title"), QStringLiteral("Couverture"));
+    described.setColorSpace(QColorSpace::SRgb);
+    const QByteArray describedPng = savedWithQt(described, "png");
+    QVERIFY(describedPng.contains("tEXt"));
+    QTest::newRow("PNG with text and colour space") << describedPng << translucent << 0 << 0;
     QTest::newRow("PNG grey") << savedWithQt(greyOf(opaque).convertToFormat(QImage::Format_Grayscale8), "png")
                               << greyOf(opaque) << 0 << 0;
     QTest::newRow("JPEG") << savedWithQt(quadrants(), "jpeg") << quadrants() << 6 << 2;

@@ -247,6 +247,18 @@ QByteArray jp2File(const QByteArray& codestream, int paletteChannels)
     return bytes;
 }
 
+QByteArray pngWithCompressedTexts(int count)
+{
+    const QByteArray zeros = zeroPng(8, 8);
+    // Under libpng's 8 MB a chunk; letters, as a zero would end the text. qCompress puts the size before zlib's data.
+    const QByteArray text = QByteArray("Comment\0\0", 9) + qCompress(QByteArray(7900000, 'A'), 9).mid(4);
+    QByteArray bytes = zeros.left(33); // signature and IHDR
+    for (int i = 0; i < count; ++i)
+        putChunk(bytes, "zTXt", text);
+    bytes.append(zeros.mid(33));
+    return bytes;
+}
+
 QByteArray zeroPng(quint32 width, quint32 height)
 {
     return png(width, height, zlibZeros(qint64(height) * (1 + 4 * qint64(width))));
@@ -453,6 +465,9 @@ QList<Case> cases()
         {QStringLiteral("PNG RGBA 16-bit 8000x8000, Paeth lines"), zeroPng(8000, 8000, 16, 6, false, 4), view,
          true},
         {QStringLiteral("PNG interlaced 8000x8000, Paeth lines"), zeroPng(8000, 8000, 8, 6, true, 4), view, true},
+        // Text chunks that inflate to 8 MB each: Qt reads them all with the header.
+        {QStringLiteral("PNG with 24 zTXt chunks of 8 MB"), pngWithCompressedTexts(24), view, true},
+        {QStringLiteral("PNG with 24 zTXt chunks of 8 MB, full size"), pngWithCompressedTexts(24), QSize(), true},
         // Read whole by Qt at full size: refused by the estimate, or within bounds (2 bytes a pixel).
         {QStringLiteral("PNG RGBA 16-bit of 5000x5000, full size"), zeroPng(5000, 5000, 16, 6, false), QSize(),
          false},

@@ -29,6 +29,9 @@ QByteArray jp2File(const QByteArray& codestream, int paletteChannels = 0);
 // An 8-bit RGBA PNG of the given size whose pixels are all zero (a few hundred KB for millions of pixels).
 QByteArray zeroPng(quint32 width, quint32 height);
 
+// An 8 x 8 PNG of zeros after count zTXt chunks, each a text of almost 8 MB of one letter compressed (8 KB).
+QByteArray pngWithCompressedTexts(int count);
+
 // A PNG of zeros of any depth (bits per sample), colour type and interlacing; every line with the filter byte.
 QByteArray zeroPng(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced, int filter = 0);
 
