@@ -167,14 +167,12 @@ bool readRows(png_structp png, const Header* header, const Boxes* boxes, Sum* su
     return true;
 }
 
-template <typename Sum>
-QImage averaged(png_structp png, const Header& header, const Boxes& boxes, png_byte* row)
+template <typename Sum> QImage averaged(png_structp png, const Header& header, const Boxes& boxes, png_byte* row)
 {
     std::vector<Sum> sums(size_t(boxes.width) * boxes.height * 4, 0);
     if (!readRows(png, &header, &boxes, sums.data(), row))
         return {};
-    QImage image(boxes.width, boxes.height,
-                 header.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage image(boxes.width, boxes.height, header.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return {};
     for (int ty = 0; ty < boxes.height; ++ty) {
@@ -189,8 +187,7 @@ QImage averaged(png_structp png, const Header& header, const Boxes& boxes, png_b
                 line[tx] = qRgba(int((box[0] + weight / 2) / weight), int((box[1] + weight / 2) / weight),
                                  int((box[2] + weight / 2) / weight), int((box[3] + n / 2) / n));
             } else {
-                line[tx] =
-                    qRgb(int((box[0] + n / 2) / n), int((box[1] + n / 2) / n), int((box[2] + n / 2) / n));
+                line[tx] = qRgb(int((box[0] + n / 2) / n), int((box[1] + n / 2) / n), int((box[2] + n / 2) / n));
             }
         }
     }
@@ -246,8 +243,8 @@ QImage decodePngToView(const QByteArray& bytes, const QSize& view)
     std::vector<png_byte> row(header.rowBytes);
 
     // The largest sum: every pixel of the largest box at full value (times alpha when premultiplied).
-    const qint64 largestBox = ((qint64(header.width) + boxWidth - 1) / boxWidth) *
-                              ((qint64(header.height) + boxHeight - 1) / boxHeight);
+    const qint64 largestBox =
+        ((qint64(header.width) + boxWidth - 1) / boxWidth) * ((qint64(header.height) + boxHeight - 1) / boxHeight);
     const qint64 largestSum = largestBox * (header.alpha ? 255 * 255 : 255);
     if (largestSum <= qint64(std::numeric_limits<quint32>::max()))
         return averaged<quint32>(read.png, header, boxes, row.data());

@@ -462,17 +462,14 @@ QList<Case> cases()
         {QStringLiteral("PNG interlaced of 6900x6900 zeros"), zeroPng(6900, 6900, 8, 6, true), view, true},
         {QStringLiteral("PNG RGB 16-bit of 40 megapixels"), zeroPng(7300, 5480, 16, 2, false), view, true},
         // The most a declared size allows, every line Paeth-filtered (the slowest filter to undo).
-        {QStringLiteral("PNG RGBA 16-bit 8000x8000, Paeth lines"), zeroPng(8000, 8000, 16, 6, false, 4), view,
-         true},
+        {QStringLiteral("PNG RGBA 16-bit 8000x8000, Paeth lines"), zeroPng(8000, 8000, 16, 6, false, 4), view, true},
         {QStringLiteral("PNG interlaced 8000x8000, Paeth lines"), zeroPng(8000, 8000, 8, 6, true, 4), view, true},
         // Text chunks that inflate to 8 MB each: Qt reads them all with the header.
         {QStringLiteral("PNG with 24 zTXt chunks of 8 MB"), pngWithCompressedTexts(24), view, true},
         {QStringLiteral("PNG with 24 zTXt chunks of 8 MB, full size"), pngWithCompressedTexts(24), QSize(), true},
         // Read whole by Qt at full size: refused by the estimate, or within bounds (2 bytes a pixel).
-        {QStringLiteral("PNG RGBA 16-bit of 5000x5000, full size"), zeroPng(5000, 5000, 16, 6, false), QSize(),
-         false},
-        {QStringLiteral("PNG grey 16-bit of 5790x5790, full size"), zeroPng(5790, 5790, 16, 0, false), QSize(),
-         true},
+        {QStringLiteral("PNG RGBA 16-bit of 5000x5000, full size"), zeroPng(5000, 5000, 16, 6, false), QSize(), false},
+        {QStringLiteral("PNG grey 16-bit of 5790x5790, full size"), zeroPng(5790, 5790, 16, 0, false), QSize(), true},
         {QStringLiteral("PNG interlaced of 6900x6900, full size"), zeroPng(6900, 6900, 8, 6, true), QSize(), false},
         {QStringLiteral("PNG RGBA 16-bit of 2400x1600"), zeroPng(2400, 1600, 16, 6, false), view, true},
         {QStringLiteral("PNG interlaced of 3000x2000"), zeroPng(3000, 2000, 8, 6, true), view, true},
