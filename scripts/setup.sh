@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-image-formats-plugins
-    libsqlitecpp-dev libsqlite3-dev libopenjp2-7-dev libstb-dev
+    libsqlitecpp-dev libsqlite3-dev libopenjp2-7-dev libpng-dev libstb-dev
     libx11-dev libxtst-dev xvfb xauth x11-utils openbox python3 tzdata poppler-utils
     qt6-translations-l10n fonts-liberation2 fonts-dejavu-extra
     # The validators of the menu entry and the metainfo; what "cpack -G DEB" runs to find the dependencies.

@@ -1,6 +1,7 @@
 #include "catalogue/PictureCodec.h"
 
 #include "catalogue/Jpeg2000Decoder.h"
+#include "catalogue/PngViewDecoder.h"
 #include "catalogue/TgaDecoder.h"
 
 #include <QBuffer>
@@ -88,8 +89,36 @@ PngHeader pngHeader(const QByteArray& bytes)
     return {byteAt(bytes, 24), byteAt(bytes, 25), byteAt(bytes, 28) != 0};
 }
 
+// The PNG with only the chunks that make its pixels (header, palette, transparency, data, end): a copy when it has
+// others, else the same bytes. Qt's reader inflates every compressed text chunk while it reads the header (up to
+// 8 MB each, a thousand of them), and keeps them; the colour space and the other chunks do not change the pixels
+// shown. A broken chunk list is copied as it is from there: the decoder refuses it.
+QByteArray pngPixelChunks(const QByteArray& bytes)
+{
+    QByteArray kept;
+    qsizetype at = 8;
+    while (at + 12 <= bytes.size()) {
+        const qint64 length = qint64(byteAt(bytes, at)) << 24 | byteAt(bytes, at + 1) << 16 |
+                              byteAt(bytes, at + 2) << 8 | byteAt(bytes, at + 3);
+        if (length > bytes.size() - at - 12)
+            break;
+        const QByteArrayView type(bytes.constData() + at + 4, 4);
+        const bool ancillary = (byteAt(bytes, at + 4) & 0x20) != 0;
+        const bool needed = !ancillary || type == "tRNS";
+        if (!needed && kept.isEmpty())
+            kept = bytes.left(at); // the first chunk dropped: from here on, a copy
+        else if (needed && !kept.isEmpty())
+            kept.append(bytes.constData() + at, qsizetype(12 + length));
+        at += 12 + qsizetype(length);
+    }
+    if (kept.isEmpty())
+        return bytes;
+    kept.append(bytes.constData() + at, bytes.size() - at);
+    return kept;
+}
+
 // Qt's PNG reader decodes straight to the view's size, a line at a time, only 8-bit colour pictures that are not
-// interlaced; it reads every other one whole at its own depth, then scales it.
+// interlaced; it reads every other one whole at its own depth, then scales it (decodePngToView reads those).
 bool pngStreamsToView(const PngHeader& header, QImage::Format format)
 {
     const bool colour = header.colourType == 2 || header.colourType == 4 || header.colourType == 6;
@@ -153,8 +182,9 @@ qint64 qtDecodeCost(const QByteArray& bytes, const QSize& declared, QImage::Form
     return pixels * perPixel;
 }
 
-QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format, const QSize& scaledSize = {})
+QImage decodeWithQt(const QByteArray& stored, const QByteArray& format, const QSize& scaledSize = {})
 {
+    const QByteArray bytes = format == "png" ? pngPixelChunks(stored) : stored;
     QBuffer buffer; // shares the bytes; reading never detaches them
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -168,8 +198,13 @@ QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format, const QSi
     const QSize declared = reader.size();
     if (!declared.isValid() || !declaredSizeAllowed(declared.width(), declared.height()))
         return {};
+    // A PNG that Qt would read whole is read here to the view's size instead, a row at a time.
+    if (scaledSize.isValid() && format == "png" && !pngStreamsToView(pngHeader(bytes), reader.imageFormat()))
+        return decodePngToView(bytes, scaledSize);
     const qint64 cost = qtDecodeCost(bytes, declared, reader.imageFormat(), format, scaledSize.isValid());
-    if (cost > kMaxDecodeBytes)
+    // For a JPEG shown in a view the cost is its coefficients alone, which have a bound of their own.
+    const bool coefficients = scaledSize.isValid() && format == "jpeg";
+    if (cost > (coefficients ? kMaxJpegCoefficientBytes : kMaxDecodeBytes))
         return {};
     if (scaledSize.isValid())
         reader.setScaledSize(scaledSize);

@@ -2,11 +2,13 @@
 #include "support/HostilePictures.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <openjpeg.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstring>
@@ -86,15 +88,17 @@ bool flatAround(const QImage& expected, int x, int y, int margin)
 }
 
 // First pixel differing by more than tolerance in a channel, or an empty text. With a margin, pixels that near
-// an edge of the expected picture are not compared (lossy codecs blur edges).
-QString difference(const QImage& actual, const QImage& expected, int tolerance, int margin = 0)
+// an edge of the expected picture are not compared (lossy codecs blur edges). Compared in space: ARGB32, or
+// ARGB32_Premultiplied for averages of translucent pixels (unpremultiplying magnifies their rounding).
+QString difference(const QImage& actual, const QImage& expected, int tolerance, int margin = 0,
+                   QImage::Format space = QImage::Format_ARGB32)
 {
     if (actual.isNull())
         return QStringLiteral("null picture");
     if (actual.size() != expected.size())
         return QStringLiteral("size %1x%2").arg(actual.width()).arg(actual.height());
-    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
-    const QImage e = expected.convertToFormat(QImage::Format_ARGB32);
+    const QImage a = actual.convertToFormat(space);
+    const QImage e = expected.convertToFormat(space);
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
@@ -386,6 +390,162 @@ QImage seenThrough(const QImage& image, J2kLayout layout)
     return grey;
 }
 
+// ---- PNG, written with libpng (Qt writes neither interlaced nor grey + alpha PNG) ------------------------------
+
+struct PngLayout {
+    int bitDepth;
+    int colourType; // PNG_COLOR_TYPE_*
+    bool interlaced;
+    bool transparentColour; // a tRNS chunk: one alpha per palette entry, or the grey value 0 transparent
+};
+
+void appendToBytes(png_structp png, png_bytep data, size_t count)
+{
+    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(count));
+}
+
+void flushNothing(png_structp) {}
+
+// One sample of `bits` from an 8-bit value; 16-bit samples get a low byte of their own, so that rounding shows.
+unsigned sampleOf(int value, int bits, int x, int y)
+{
+    if (bits == 16)
+        return unsigned(value) << 8 | unsigned((x * 37 + y * 11) & 0xFF);
+    return unsigned(value) >> (8 - bits);
+}
+
+// The picture in the layout: grey layouts keep qGray, opaque layouts drop alpha, a palette holds every colour
+// (at most 256). Empty when libpng refuses. With rowsWritten >= 0, the file ends after that many lines, its
+// compressed data unfinished (interlaced, each pass goes through every line of the picture).
+QByteArray pngBytes(const QImage& source, const PngLayout& layout, int rowsWritten = -1)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    const int w = image.width();
+    const int h = image.height();
+    const bool grey = (layout.colourType & PNG_COLOR_MASK_COLOR) == 0;
+    const bool alpha = (layout.colourType & PNG_COLOR_MASK_ALPHA) != 0;
+    const int channels = layout.colourType == PNG_COLOR_TYPE_PALETTE ? 1 : (grey ? 1 : 3) + (alpha ? 1 : 0);
+    std::vector<QRgb> palette;
+    if (layout.colourType == PNG_COLOR_TYPE_PALETTE)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (std::find(palette.begin(), palette.end(), image.pixel(x, y)) == palette.end())
+                    palette.push_back(image.pixel(x, y));
+    if (palette.size() > 256)
+        return {};
+
+    // Rows of samples, packed to the depth.
+    std::vector<std::vector<png_byte>> rows(size_t(h), std::vector<png_byte>(size_t(w * channels * 2 + 1), 0));
+    for (int y = 0; y < h; ++y) {
+        std::vector<unsigned> samples;
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
+                samples.push_back(unsigned(std::find(palette.begin(), palette.end(), c) - palette.begin()));
+                continue;
+            }
+            if (grey)
+                samples.push_back(sampleOf(qGray(c), layout.bitDepth, x, y));
+            else
+                for (int v : {qRed(c), qGreen(c), qBlue(c)})
+                    samples.push_back(sampleOf(v, layout.bitDepth, x, y));
+            if (alpha)
+                samples.push_back(sampleOf(qAlpha(c), layout.bitDepth, x, y));
+        }
+        png_byte* out = rows[size_t(y)].data();
+        qint64 bit = 0;
+        for (unsigned v : samples) {
+            if (layout.bitDepth == 16) {
+                out[bit / 8] = png_byte(v >> 8);
+                out[bit / 8 + 1] = png_byte(v & 0xFF);
+            } else {
+                out[bit / 8] |= png_byte(v << (8 - layout.bitDepth - bit % 8));
+            }
+            bit += layout.bitDepth;
+        }
+    }
+
+    std::vector<png_color> entries;
+    std::vector<png_byte> entryAlpha;
+    for (QRgb c : palette) {
+        entries.push_back({png_byte(qRed(c)), png_byte(qGreen(c)), png_byte(qBlue(c))});
+        entryAlpha.push_back(png_byte(qAlpha(c)));
+    }
+    png_color_16 transparentGrey{};
+    // Every object with a destructor exists before setjmp: libpng's longjmp comes back here.
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &bytes, appendToBytes, flushNothing);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), layout.bitDepth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty())
+        png_set_PLTE(png, info, entries.data(), int(entries.size()));
+    if (layout.transparentColour && !palette.empty())
+        png_set_tRNS(png, info, entryAlpha.data(), int(entryAlpha.size()), nullptr);
+    else if (layout.transparentColour)
+        png_set_tRNS(png, info, nullptr, 0, &transparentGrey);
+    png_write_info(png, info);
+    if (rowsWritten >= 0) { // every line compressed at once, in small IDAT chunks
+        png_set_compression_buffer_size(png, 64);
+        png_set_flush(png, 1);
+    }
+    const int passes = png_set_interlace_handling(png);
+    int written = 0;
+    for (int pass = 0; pass < passes; ++pass)
+        for (auto& row : rows)
+            if (rowsWritten < 0 || written++ < rowsWritten)
+                png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// 4 x 4 blocks of colours from 256 (alpha 160 to 255): a box of 4 x 4 averages to its block's colour exactly, and
+// a pixel put in the wrong place shows.
+QImage blocks(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned i = unsigned((x / 4) * 31 + (y / 4) * 17) & 0xFF;
+            const unsigned hash = (i * 2654435761u) >> 8;
+            image.setPixel(x, y, qRgba(int(hash & 0xFF), int((hash >> 8) & 0xFF), int(i), 160 + int(i % 96)));
+        }
+    return image;
+}
+
+// A horizontal ramp through 256 colours: smooth, so any box average stays close to Qt's area average.
+QImage ramp(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int i = x * 255 / (width - 1);
+            image.setPixel(x, y, qRgba(i, 255 - i, 60 + i / 2, 160 + i * 95 / 255));
+        }
+    return image;
+}
+
+// A PNG chunk's data starts 8 bytes after its length: the offset of the first chunk of that type, or -1.
+qsizetype chunkAt(const QByteArray& png, const char* type)
+{
+    qsizetype at = 8;
+    while (at + 8 <= png.size()) {
+        const quint32 length = quint32(quint8(png[at])) << 24 | quint32(quint8(png[at + 1])) << 16 |
+                               quint32(quint8(png[at + 2])) << 8 | quint32(quint8(png[at + 3]));
+        if (png.mid(at + 4, 4) == type)
+            return at;
+        at += 12 + qsizetype(length);
+    }
+    return -1;
+}
+
 // ---- header surgery -----------------------------------------------------------------------------------------
 
 quint32 crc32(const QByteArray& bytes)
@@ -452,6 +612,8 @@ private Q_SLOTS:
     void showsTgaUpright();
     void decodesJpeg2000AtTheViewsResolution_data();
     void decodesJpeg2000AtTheViewsResolution();
+    void decodesPngAtTheViewsSize_data();
+    void decodesPngAtTheViewsSize();
     void refusesBadBytes_data();
     void refusesBadBytes();
     void boundsHostilePictures_data();
@@ -488,6 +650,13 @@ void TestPictureCodec::decodesPictures_data()
     const QImage translucent = detailed(true);
 
     QTest::newRow("PNG with alpha") << savedWithQt(translucent, "png") << translucent << 0 << 0;
+    // Text and colour chunks are left out of what Qt reads: the pixels stay.
+    QImage described = translucent;
+    described.setText(QStringLiteral("Title"), QStringLiteral("Couverture"));
+    described.setColorSpace(QColorSpace::SRgb);
+    const QByteArray describedPng = savedWithQt(described, "png");
+    QVERIFY(describedPng.contains("tEXt"));
+    QTest::newRow("PNG with text and colour space") << describedPng << translucent << 0 << 0;
     QTest::newRow("PNG grey") << savedWithQt(greyOf(opaque).convertToFormat(QImage::Format_Grayscale8), "png")
                               << greyOf(opaque) << 0 << 0;
     QTest::newRow("JPEG") << savedWithQt(quadrants(), "jpeg") << quadrants() << 6 << 2;
@@ -637,6 +806,65 @@ void TestPictureCodec::decodesJpeg2000AtTheViewsResolution()
     }
 }
 
+void TestPictureCodec::decodesPngAtTheViewsSize_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("view");
+
+    // PNG that Qt reads whole: read here a row at a time to the view's size, as Qt's whole picture scaled.
+    const struct {
+        const char* name;
+        PngLayout layout;
+    } layouts[] = {
+        {"RGBA 16-bit", {16, PNG_COLOR_TYPE_RGBA, false, false}},
+        {"RGB 16-bit", {16, PNG_COLOR_TYPE_RGB, false, false}},
+        {"grey 16-bit", {16, PNG_COLOR_TYPE_GRAY, false, false}},
+        {"grey 8-bit", {8, PNG_COLOR_TYPE_GRAY, false, false}},
+        {"grey + alpha", {8, PNG_COLOR_TYPE_GRAY_ALPHA, false, false}},
+        {"grey with a transparent value", {8, PNG_COLOR_TYPE_GRAY, false, true}},
+        {"palette + tRNS", {8, PNG_COLOR_TYPE_PALETTE, false, true}},
+        {"RGBA interlaced", {8, PNG_COLOR_TYPE_RGBA, true, false}},
+        {"RGB 16-bit interlaced", {16, PNG_COLOR_TYPE_RGB, true, false}},
+        {"grey + alpha 16-bit interlaced", {16, PNG_COLOR_TYPE_GRAY_ALPHA, true, false}},
+        {"palette + tRNS interlaced", {8, PNG_COLOR_TYPE_PALETTE, true, true}},
+        {"grey 4-bit interlaced", {4, PNG_COLOR_TYPE_GRAY, true, false}},
+    };
+    const QImage blocksPicture = blocks(160, 120);
+    const QImage rampPicture = ramp(160, 120);
+    const QImage smallBlocks = blocks(40, 28);
+    for (const auto& l : layouts) {
+        QTest::addRow("%s, boxes of 4 x 4", l.name) << pngBytes(blocksPicture, l.layout) << QSize(40, 30);
+        // Below 8 bits the ramp is a staircase, where boxes and Qt's fractional areas differ.
+        if (l.layout.bitDepth >= 8)
+            QTest::addRow("%s, boxes of 1.6 x 1.33", l.name) << pngBytes(rampPicture, l.layout) << QSize(100, 90);
+        QTest::addRow("%s, stretched to a larger view", l.name) << pngBytes(smallBlocks, l.layout) << QSize(100, 135);
+    }
+    // Sums of 90 000 light premultiplied pixels exceed 32 bits.
+    QImage light(300, 300, QImage::Format_ARGB32);
+    light.fill(qRgba(250, 240, 230, 250));
+    QTest::newRow("RGBA 16-bit of 300 x 300 to one pixel")
+        << pngBytes(light, {16, PNG_COLOR_TYPE_RGBA, false, false}) << QSize(1, 1);
+}
+
+void TestPictureCodec::decodesPngAtTheViewsSize()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, view);
+    QVERIFY(!bytes.isEmpty());
+    const QImage whole = QImage::fromData(bytes, "png");
+    QVERIFY(!whole.isNull());
+
+    const QImage shown = PictureCodec::decode(bytes, view);
+
+    // Scaled at 8 bits, in the format the decode gives (Qt 6.4 scales 16-bit RGBA as if it were premultiplied, and
+    // its smooth stretch rounds 32-bit formats differently).
+    QVERIFY(!shown.isNull());
+    const QImage expected =
+        whole.convertToFormat(shown.format()).scaled(view, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QString diff = difference(shown, expected, 2, 0, QImage::Format_ARGB32_Premultiplied);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
 void TestPictureCodec::refusesBadBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -662,6 +890,32 @@ void TestPictureCodec::refusesBadBytes_data()
     QTest::newRow("truncated JP2") << jp2.left(jp2.size() * 2 / 3);
     QTest::newRow("truncated J2K") << j2k.left(j2k.size() * 2 / 3);
     QTest::newRow("J2K declaring 50000x50000") << j2kDeclaring(50000, 50000);
+
+    // PNG read to the view's size a row at a time.
+    const QImage picture = blocks(160, 120);
+    const QByteArray png16 = pngBytes(picture, {16, PNG_COLOR_TYPE_RGBA, false, false});
+    const QByteArray interlaced = pngBytes(picture, {8, PNG_COLOR_TYPE_RGBA, true, false});
+    const qsizetype idat = chunkAt(png16, "IDAT");
+    QTest::newRow("truncated 16-bit PNG") << png16.left(png16.size() / 2);
+    QTest::newRow("truncated interlaced PNG") << interlaced.left(interlaced.size() * 2 / 3);
+    const QByteArray shortData = pngBytes(picture, {8, PNG_COLOR_TYPE_RGBA, true, false}, 4 * 120 + 60);
+    QVERIFY(!shortData.isEmpty());
+    QTest::newRow("interlaced PNG whose data ends in the fifth pass") << shortData;
+    QByteArray badChecksum = png16;
+    badChecksum[idat + 8 + 100] = char(badChecksum[idat + 8 + 100] ^ 0x55);
+    QTest::newRow("16-bit PNG with a bad IDAT checksum") << badChecksum;
+    // Not a zlib stream, under a right checksum.
+    QByteArray notZlib = png16;
+    notZlib[idat + 8] = 0;
+    notZlib[idat + 9] = 0;
+    const qsizetype idatLength = qsizetype(quint8(png16[idat + 2])) << 8 | quint8(png16[idat + 3]); // < 64 KB
+    putBigEndian(notZlib, idat + 8 + idatLength, crc32(notZlib.mid(idat + 4, 4 + idatLength)));
+    QTest::newRow("16-bit PNG whose data is not zlib") << notZlib;
+    // A palette picture of 16 bits a sample does not exist.
+    QByteArray palette16 = pngBytes(picture.scaled(16, 12), {8, PNG_COLOR_TYPE_PALETTE, false, true});
+    palette16[24] = 16;
+    putBigEndian(palette16, 29, crc32(palette16.mid(12, 17)));
+    QTest::newRow("PNG palette of 16 bits") << palette16;
 }
 
 void TestPictureCodec::refusesBadBytes()

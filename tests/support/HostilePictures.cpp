@@ -70,6 +70,48 @@ QByteArray zlibZeros(qint64 count)
     return compressed;
 }
 
+// A zlib stream of the filtered lines of a picture of zeros, each starting with the filter byte: pass after pass
+// when interlaced.
+QByteArray zlibFilteredZeros(quint32 width, quint32 height, int bitsPerPixel, bool interlaced, char filter)
+{
+    static const int startX[7] = {0, 4, 0, 2, 0, 1, 0};
+    static const int startY[7] = {0, 0, 4, 0, 2, 0, 1};
+    static const int stepX[7] = {8, 8, 4, 4, 2, 2, 1};
+    static const int stepY[7] = {8, 8, 8, 4, 4, 2, 2};
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    std::vector<unsigned char> out(1 << 16);
+    QByteArray compressed;
+    const auto feed = [&](const QByteArray& data, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        stream.avail_in = uInt(data.size());
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            compressed.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const qint64 x0 = interlaced ? startX[pass] : 0, dx = interlaced ? stepX[pass] : 1;
+        const qint64 y0 = interlaced ? startY[pass] : 0, dy = interlaced ? stepY[pass] : 1;
+        const qint64 w = (qint64(width) - x0 + dx - 1) / dx;
+        qint64 lines = (qint64(height) - y0 + dy - 1) / dy;
+        if (w <= 0 || lines <= 0)
+            continue;
+        QByteArray line(1 + (w * bitsPerPixel + 7) / 8, '\0');
+        line[0] = filter;
+        const qint64 perChunk = std::max<qint64>(1, (1 << 20) / line.size());
+        const QByteArray chunk = line.repeated(perChunk);
+        for (; lines >= perChunk; lines -= perChunk)
+            feed(chunk, Z_NO_FLUSH);
+        feed(line.repeated(lines), Z_NO_FLUSH);
+    }
+    feed({}, Z_FINISH);
+    deflateEnd(&stream);
+    return compressed;
+}
+
 void putBox(QByteArray& bytes, const char* type, const QByteArray& contents)
 {
     put32(bytes, quint32(8 + contents.size()));
@@ -205,14 +247,29 @@ QByteArray jp2File(const QByteArray& codestream, int paletteChannels)
     return bytes;
 }
 
+QByteArray pngWithCompressedTexts(int count)
+{
+    const QByteArray zeros = zeroPng(8, 8);
+    // Under libpng's 8 MB a chunk; letters, as a zero would end the text. qCompress puts the size before zlib's data.
+    const QByteArray text = QByteArray("Comment\0\0", 9) + qCompress(QByteArray(7900000, 'A'), 9).mid(4);
+    QByteArray bytes = zeros.left(33); // signature and IHDR
+    for (int i = 0; i < count; ++i)
+        putChunk(bytes, "zTXt", text);
+    bytes.append(zeros.mid(33));
+    return bytes;
+}
+
 QByteArray zeroPng(quint32 width, quint32 height)
 {
     return png(width, height, zlibZeros(qint64(height) * (1 + 4 * qint64(width))));
 }
 
-QByteArray zeroPng(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced)
+QByteArray zeroPng(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced, int filter)
 {
     const int channels = colourType == 0 || colourType == 3 ? 1 : colourType == 4 ? 2 : colourType == 2 ? 3 : 4;
+    if (filter != 0)
+        return png(width, height, zlibFilteredZeros(width, height, bitDepth * channels, interlaced, char(filter)),
+                   bitDepth, colourType, interlaced);
     const qint64 data = pngDataSize(width, height, bitDepth * channels, interlaced);
     return png(width, height, zlibZeros(data), bitDepth, colourType, interlaced);
 }
@@ -228,6 +285,98 @@ QByteArray progressiveJpeg(int width, int height)
     writer.setProgressiveScanWrite(true);
     writer.setQuality(60);
     return writer.write(image) ? bytes : QByteArray();
+}
+
+namespace {
+
+// Bits of entropy-coded data, most significant first, with a zero byte stuffed after each 0xFF.
+struct BitWriter {
+    QByteArray bytes;
+    quint32 pending = 0;
+    int count = 0;
+    void put(quint32 bits, int length)
+    {
+        for (int i = length - 1; i >= 0; --i) {
+            pending = (pending << 1) | ((bits >> i) & 1);
+            if (++count == 8)
+                flushByte();
+        }
+    }
+    void flushByte()
+    {
+        bytes.append(char(pending));
+        if ((pending & 0xFF) == 0xFF)
+            bytes.append('\0');
+        pending = 0;
+        count = 0;
+    }
+    QByteArray finish()
+    {
+        if (count > 0)
+            put(0xFF, 8 - count); // padded with ones
+        return bytes;
+    }
+};
+
+void putSegment(QByteArray& bytes, int marker, const QByteArray& contents)
+{
+    put16(bytes, quint32(marker));
+    put16(bytes, quint32(contents.size() + 2));
+    bytes.append(contents);
+}
+
+} // namespace
+
+QByteArray progressiveJpeg444(quint16 width, quint16 height)
+{
+    QByteArray bytes;
+    put16(bytes, 0xFFD8);
+    putSegment(bytes, 0xFFDB, QByteArray(1, '\0') + QByteArray(64, '\1')); // every quantiser 1
+    QByteArray frame;
+    put8(frame, 8);
+    put16(frame, height);
+    put16(frame, width);
+    put8(frame, 3);
+    for (quint32 id = 1; id <= 3; ++id)
+        frame.append(char(id)).append('\x11').append('\0'); // 1 x 1 sampling: 4:4:4
+    putSegment(bytes, 0xFFC2, frame);
+    // DC table: category 0 is "0" (category 1, "10", is there to make a valid table). AC table: the 15 end-of-band
+    // run symbols 0x00, 0x10 ... 0xE0, each a 4-bit code, the symbol's index.
+    QByteArray dcTable("\x00\x01\x01", 3);
+    dcTable.append(QByteArray(14, '\0')).append("\x00\x01", 2);
+    putSegment(bytes, 0xFFC4, dcTable);
+    QByteArray acTable("\x10\x00\x00\x00\x0F", 5);
+    acTable.append(QByteArray(12, '\0'));
+    for (int r = 0; r <= 14; ++r)
+        acTable.append(char(r << 4));
+    putSegment(bytes, 0xFFC4, acTable);
+
+    const qint64 blocks = ((qint64(width) + 7) / 8) * ((qint64(height) + 7) / 8);
+    // DC of every block of every component, interleaved: all zero (mid grey), each difference coded "0".
+    putSegment(bytes, 0xFFDA, QByteArray("\x03\x01\x00\x02\x00\x03\x00\x00\x00\x00", 10));
+    BitWriter dc;
+    for (qint64 i = 0; i < 3 * blocks; ++i)
+        dc.put(0, 1);
+    bytes.append(dc.finish());
+    // AC of each component: no coefficient, the blocks covered by end-of-band runs of up to 32767.
+    for (quint32 id = 1; id <= 3; ++id) {
+        QByteArray scan("\x01", 1);
+        scan.append(char(id)).append('\0').append('\x01').append('\x3F').append('\0');
+        putSegment(bytes, 0xFFDA, scan);
+        BitWriter ac;
+        for (qint64 left = blocks; left > 0;) {
+            const qint64 run = std::min<qint64>(left, 32767);
+            int r = 0;
+            while ((qint64(2) << r) <= run)
+                ++r;
+            ac.put(quint32(r), 4);
+            ac.put(quint32(run - (qint64(1) << r)), r);
+            left -= run;
+        }
+        bytes.append(ac.finish());
+    }
+    put16(bytes, 0xFFD9);
+    return bytes;
 }
 
 QByteArray pngHeader(quint32 width, quint32 height)
@@ -307,14 +456,28 @@ QList<Case> cases()
         {QStringLiteral("PNG declaring 100000x100000"), pngHeader(100000, 100000), view, false},
         {QStringLiteral("PNG of 6000x6000 zeros"), zeroPng(6000, 6000), view, true},
         {QStringLiteral("PNG of 6000x6000 zeros, full size"), zeroPng(6000, 6000), QSize(), false},
-        // Qt reads 16-bit, grey and interlaced PNG whole, then scales: every copy counts.
-        {QStringLiteral("PNG RGBA 16-bit of 5000x5000 zeros"), zeroPng(5000, 5000, 16, 6, false), view, false},
-        {QStringLiteral("PNG grey 16-bit of 5790x5790 zeros"), zeroPng(5790, 5790, 16, 0, false), view, false},
-        {QStringLiteral("PNG interlaced of 6900x6900 zeros"), zeroPng(6900, 6900, 8, 6, true), view, false},
+        // Qt reads 16-bit, grey and interlaced PNG whole: read a row at a time to the view's size instead.
+        {QStringLiteral("PNG RGBA 16-bit of 5000x5000 zeros"), zeroPng(5000, 5000, 16, 6, false), view, true},
+        {QStringLiteral("PNG grey 16-bit of 5790x5790 zeros"), zeroPng(5790, 5790, 16, 0, false), view, true},
+        {QStringLiteral("PNG interlaced of 6900x6900 zeros"), zeroPng(6900, 6900, 8, 6, true), view, true},
+        {QStringLiteral("PNG RGB 16-bit of 40 megapixels"), zeroPng(7300, 5480, 16, 2, false), view, true},
+        // The most a declared size allows, every line Paeth-filtered (the slowest filter to undo).
+        {QStringLiteral("PNG RGBA 16-bit 8000x8000, Paeth lines"), zeroPng(8000, 8000, 16, 6, false, 4), view, true},
+        {QStringLiteral("PNG interlaced 8000x8000, Paeth lines"), zeroPng(8000, 8000, 8, 6, true, 4), view, true},
+        // Text chunks that inflate to 8 MB each: Qt reads them all with the header.
+        {QStringLiteral("PNG with 24 zTXt chunks of 8 MB"), pngWithCompressedTexts(24), view, true},
+        {QStringLiteral("PNG with 24 zTXt chunks of 8 MB, full size"), pngWithCompressedTexts(24), QSize(), true},
+        // Read whole by Qt at full size: refused by the estimate, or within bounds (2 bytes a pixel).
+        {QStringLiteral("PNG RGBA 16-bit of 5000x5000, full size"), zeroPng(5000, 5000, 16, 6, false), QSize(), false},
+        {QStringLiteral("PNG grey 16-bit of 5790x5790, full size"), zeroPng(5790, 5790, 16, 0, false), QSize(), true},
+        {QStringLiteral("PNG interlaced of 6900x6900, full size"), zeroPng(6900, 6900, 8, 6, true), QSize(), false},
         {QStringLiteral("PNG RGBA 16-bit of 2400x1600"), zeroPng(2400, 1600, 16, 6, false), view, true},
         {QStringLiteral("PNG interlaced of 3000x2000"), zeroPng(3000, 2000, 8, 6, true), view, true},
         {QStringLiteral("PNG grey of 4000x3000"), zeroPng(4000, 3000, 8, 0, false), view, true},
         {QStringLiteral("progressive JPEG of 40 megapixels"), progressiveJpeg(7300, 5480), view, true},
+        // Without subsampling: 384 bytes of coefficients for every 8 x 8 pixels.
+        {QStringLiteral("progressive 4:4:4 JPEG of 40 megapixels"), progressiveJpeg444(7300, 5480), view, true},
+        {QStringLiteral("progressive 4:4:4 JPEG of 64 megapixels"), progressiveJpeg444(8000, 8000), view, false},
         {QStringLiteral("TIFF declaring 100000x100000"), zeroTiff(100000, 100000), view, false},
         {QStringLiteral("TIFF of 4000x3000 zeros in one strip"), zeroTiff(4000, 3000), view, true},
         {QStringLiteral("TIFF of 64x64 in a 65536x65536 tile"), zeroTiff(64, 64, 65536), view, false},

@@ -29,11 +29,18 @@ QByteArray jp2File(const QByteArray& codestream, int paletteChannels = 0);
 // An 8-bit RGBA PNG of the given size whose pixels are all zero (a few hundred KB for millions of pixels).
 QByteArray zeroPng(quint32 width, quint32 height);
 
-// A PNG of zeros of any depth (bits per sample), colour type and interlacing.
-QByteArray zeroPng(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced);
+// An 8 x 8 PNG of zeros after count zTXt chunks, each a text of almost 8 MB of one letter compressed (8 KB).
+QByteArray pngWithCompressedTexts(int count);
+
+// A PNG of zeros of any depth (bits per sample), colour type and interlacing; every line with the filter byte.
+QByteArray zeroPng(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced, int filter = 0);
 
 // A progressive JPEG of one flat colour (libjpeg's default sampling, 4:2:0).
 QByteArray progressiveJpeg(int width, int height);
+
+// A progressive JPEG of flat grey without subsampling (4:4:4), written by hand: a DC scan, then one AC scan a
+// component made of end-of-band runs. Its decoder keeps 384 bytes of coefficients for every 8 x 8 pixels.
+QByteArray progressiveJpeg444(quint16 width, quint16 height);
 
 // A PNG whose header declares the size and whose one IDAT holds a few zero bytes.
 QByteArray pngHeader(quint32 width, quint32 height);
