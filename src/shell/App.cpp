@@ -81,6 +81,8 @@ App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath, const QStr
                                               : std::make_unique<Preferences>(preferencesPath)),
       m_baseOperations(m_base, m_settings, dialogs)
 {
+    // A deleted book's due dates go with its loans, in the same transaction.
+    m_bookDeletion.alsoDelete = &DueDates::forgetBook;
     m_baseOperations.opener().fillLists = [this] {
         // A book list read ahead serves the first opening only, and only for its own base.
         const std::unique_ptr<BookListPrefetch> booksAhead = std::move(m_booksAhead);
