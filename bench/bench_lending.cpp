@@ -212,9 +212,11 @@ int run(const QStringList& arguments)
         loanWindow.borrowerField->setText(QStringLiteral("Bench"));
         loanWindow.dueEdit->setDate(loanWindow.dueEdit->date().addDays(3));
         lend.push_back(timed(main.tabs, [&] { loanWindow.confirmButton->click(); }));
+        app.base().exec("DELETE FROM ovidal_due_dates WHERE loan_id IN (SELECT pretref FROM pret WHERE pretnom = "
+                        "'Bench')");
         app.base().exec("DELETE FROM pret WHERE pretnom = 'Bench'");
-        app.base().exec("DELETE FROM ovidal_due_dates WHERE loan_id NOT IN (SELECT pretref FROM pret)");
-        app.loanController().invalidate();
+        // The kept loan list follows, as after a deletion in the program: the next lend updates it in place.
+        app.loanController().bookChanged(freeBook);
     }
 
     std::vector<Times> ledger;
@@ -252,8 +254,8 @@ int run(const QStringList& arguments)
     if (keptShown != foldedShown)
         std::fprintf(stderr, "the kept folded texts found %zu loans, folding each title %zu\n", keptShown, foldedShown);
 
-    // The floor: the lend's write transaction alone, as it runs now and right after another connection's commit
-    // (a write that changes nothing), when it sweeps the due dates whose loan is gone. Untimed, the loan goes again.
+    // The floor: the lend's write transaction alone, as it runs now and right after another connection's commit,
+    // when it sweeps the due dates whose loan is gone. Untimed, the loan goes again.
     std::vector<Times> lendWrite, lendSweeping;
     Loans logic(app.base(), dialogs, clock);
     const QDate day = clock.today();
@@ -270,7 +272,8 @@ int run(const QStringList& arguments)
         {
             SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
             other.setBusyTimeout(5000);
-            other.exec("UPDATE pret SET pretnom = pretnom WHERE pretref = (SELECT min(pretref) FROM pret)");
+            // A write that changes no byte is no commit for SQLite: the loan's record time moves by a second.
+            other.exec("UPDATE pret SET pretdateC = pretdateC + 1 WHERE pretref = (SELECT min(pretref) FROM pret)");
         }
         lendAlone(lendSweeping);
     }

@@ -148,6 +148,7 @@ void App::buildWindows()
         return ShownLoan{shown.id, shown.lent, shown.borrower, shown.loanDate};
     };
     m_loanController->showBook = [this](qint64 id) { m_browser->showBook(id); };
+    m_loanController->showLoanState = [this](qint64 id) { m_browser->showLoanState(id); };
     m_loanController->goToBook = [this](qint64 id) { m_browser->goToBook(id); };
     m_loanController->loanPeriodDays = [this] { return m_preferences->loanPeriodDays(); };
     m_browser->dueWording = [this](qint64 loanId, qint64 loanDate) {
