@@ -13,7 +13,8 @@
 //   the loan is deleted again, untimed, so the file ends with the rows it started with;
 // - the overdue list as the command-line companion reads it (no goal of its own);
 // - the floor of the lend: Loans::lend alone, its write transaction with the due date, without the window's work;
-//   and the same right after another connection committed, when the sweep of due dates whose loan is gone runs.
+//   and the same right after another connection committed, when the sweep of due dates whose loan is gone runs;
+// - the shown book read again whole after a lend, against its loan banner and lend button alone (no paint).
 // Dates: the clock stands on the day after the latest loan of the catalogue, so that most open loans are late.
 
 #include "BenchSupport.h"
@@ -279,6 +280,15 @@ int run(const QStringList& arguments)
     }
     const long long dueRows = app.base().scalar("SELECT count(*) FROM ovidal_due_dates").value_or(0);
 
+    // What the window does for the shown book after a lend: its loan banner and lend button read again, against
+    // the whole book shown again as the lend did before (no paint in either).
+    std::vector<Times> bookWhole, bookLoanState;
+    app.browser().goToBook(freeBook);
+    for (int r = 0; r < runs; ++r) {
+        bookWhole.push_back(cpuTimed([&] { app.browser().showBook(freeBook); }));
+        bookLoanState.push_back(cpuTimed([&] { app.browser().showLoanState(freeBook); }));
+    }
+
     std::printf("%d books, %d loans, %d overdue, %lld stored due dates; median ms of %d runs\n", books, loans,
                 overdue, dueRows, runs);
     std::printf("%-48s%18s   goal\n", "", "wall / cpu");
@@ -292,6 +302,8 @@ int run(const QStringList& arguments)
     print("overdue list read as the companion does", ledger, "");
     print("floor: the lend's write alone (Loans::lend)", lendWrite, "");
     print("  the same after another program's commit (sweep)", lendSweeping, "");
+    print("the shown book read again whole (showBook)", bookWhole, "");
+    print("  its loan banner and lend button alone", bookLoanState, "");
     print("title filter \"es\" on the kept loans, folded texts kept", keptFolded, "");
     print("  the same, folding every title each time", foldedEach, "");
     return dialogs.messages > 0 ? 1 : 0;
