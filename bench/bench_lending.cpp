@@ -1,7 +1,8 @@
-// bench_lending [--dir <folder>] [--books <n>] [--runs <n>]
+// bench_lending [--dir <folder>] [--books <n>] [--runs <n>] [--dues]
 //
 // Times what loans with due dates add, on a synthetic catalogue of <n> books (default 100 000, with n / 10 loans,
-// half of them open) made in <folder> (default ./bench-data) when missing, the whole program started on it (App
+// half of them open) made in <folder> (default ./bench-data) when missing (with --dues, a copy of it made once
+// beside it where every loan has a stored due date), the whole program started on it (App
 // over the main and loan windows, offscreen unless QT_QPA_PLATFORM names another platform). Each figure is the
 // median of the runs of one user action, from the signal to the end of the events it posted and a paint of the
 // current tab or window:
@@ -10,13 +11,17 @@
 // - a keystroke in the borrower field of the loan window, its completion included (goal 5 ms);
 // - a loan with its due date confirmed in the loan window, with the list and book refresh that follow (goal 20 ms);
 //   the loan is deleted again, untimed, so the file ends with the rows it started with;
-// - the overdue list as the command-line companion reads it (no goal of its own).
+// - the overdue list as the command-line companion reads it (no goal of its own);
+// - the floor of the lend: Loans::lend alone, its write transaction with the due date, without the window's work;
+//   and the same right after another connection committed, when the sweep of due dates whose loan is gone runs;
+// - the shown book read again whole after a lend, against its loan banner and lend button alone (no paint).
 // Dates: the clock stands on the day after the latest loan of the catalogue, so that most open loans are late.
 
 #include "BenchSupport.h"
 #include "SyntheticCatalogue.h"
 #include "catalogue/Dates.h"
 #include "catalogue/Folding.h"
+#include "lending/DueDates.h"
 #include "lending/LoanLedger.h"
 #include "loans/KeptLoans.h"
 #include "loans/Loans.h"
@@ -35,6 +40,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +48,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -99,15 +109,52 @@ Times timed(QWidget* widget, const std::function<void()>& action)
     return {timer.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart};
 }
 
+// A copy of the catalogue at path where every loan has a stored due date, 30 days after its loan day; made once
+// beside it. Empty when it cannot be made (said on the standard error).
+QString withDueDates(const QString& path)
+{
+    const QString copy = path.chopped(4) + QStringLiteral("_dues.ovd");
+    if (QFile::exists(copy))
+        return copy;
+    const QString partial = copy + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(path, partial)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(path));
+        return {};
+    }
+    std::printf("storing a due date for every loan in %s\n", qPrintable(copy));
+    try {
+        SQLite::Database db(partial.toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Transaction transaction(db);
+        std::vector<std::pair<qint64, qint64>> loans;
+        SQLite::Statement query(db, "SELECT pretref, pretdateA FROM pret");
+        while (query.executeStep())
+            loans.emplace_back(query.getColumn(0).getInt64(), query.getColumn(1).getInt64());
+        for (const auto& [loanId, loanDate] : loans)
+            DueDates::write(db, loanId, DueDates::byDefault(loanDate, 30));
+        transaction.commit();
+    } catch (const SQLite::Exception& error) {
+        std::fprintf(stderr, "cannot store the due dates: %s\n", error.what());
+        return {};
+    }
+    if (!QFile::rename(partial, copy)) {
+        std::fprintf(stderr, "cannot name %s\n", qPrintable(copy));
+        return {};
+    }
+    return copy;
+}
+
 int run(const QStringList& arguments)
 {
     Bench::Options options(arguments);
     const QString dir = options.text(QStringLiteral("--dir"), QStringLiteral("bench-data"));
     const int books = options.number(QStringLiteral("--books"), 100000);
     const int runs = std::max(1, options.number(QStringLiteral("--runs"), 15));
+    const bool dues = options.flag(QStringLiteral("--dues"));
     if (options.unknown())
         return 2;
-    const QString path = SyntheticCatalogue::ensure(dir, books, false);
+    const QString synthetic = SyntheticCatalogue::ensure(dir, books, false);
+    const QString path = dues && !synthetic.isEmpty() ? withDueDates(synthetic) : synthetic;
     if (path.isEmpty())
         return 1;
 
@@ -166,9 +213,11 @@ int run(const QStringList& arguments)
         loanWindow.borrowerField->setText(QStringLiteral("Bench"));
         loanWindow.dueEdit->setDate(loanWindow.dueEdit->date().addDays(3));
         lend.push_back(timed(main.tabs, [&] { loanWindow.confirmButton->click(); }));
+        app.base().exec("DELETE FROM ovidal_due_dates WHERE loan_id IN (SELECT pretref FROM pret WHERE pretnom = "
+                        "'Bench')");
         app.base().exec("DELETE FROM pret WHERE pretnom = 'Bench'");
-        app.base().exec("DELETE FROM ovidal_due_dates WHERE loan_id NOT IN (SELECT pretref FROM pret)");
-        app.loanController().invalidate();
+        // The kept loan list follows, as after a deletion in the program: the next lend updates it in place.
+        app.loanController().bookChanged(freeBook);
     }
 
     std::vector<Times> ledger;
@@ -206,7 +255,42 @@ int run(const QStringList& arguments)
     if (keptShown != foldedShown)
         std::fprintf(stderr, "the kept folded texts found %zu loans, folding each title %zu\n", keptShown, foldedShown);
 
-    std::printf("%d books, %d loans, %d overdue; median ms of %d runs\n", books, loans, overdue, runs);
+    // The floor: the lend's write transaction alone, as it runs now and right after another connection's commit,
+    // when it sweeps the due dates whose loan is gone. Untimed, the loan goes again.
+    std::vector<Times> lendWrite, lendSweeping;
+    Loans logic(app.base(), dialogs, clock);
+    const QDate day = clock.today();
+    const auto lendAlone = [&](std::vector<Times>& into) {
+        into.push_back(cpuTimed([&] { logic.lend(freeBook, QStringLiteral("Bench"), day, day.addDays(3)); }));
+        app.base().exec("DELETE FROM ovidal_due_dates WHERE loan_id IN (SELECT pretref FROM pret WHERE pretnom = "
+                        "'Bench')");
+        app.base().exec("DELETE FROM pret WHERE pretnom = 'Bench'");
+    };
+    lendAlone(lendWrite); // the first due-date write of the connection sweeps: not counted
+    lendWrite.clear();
+    for (int r = 0; r < runs; ++r) {
+        lendAlone(lendWrite);
+        {
+            SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
+            other.setBusyTimeout(5000);
+            // A write that changes no byte is no commit for SQLite: the loan's record time moves by a second.
+            other.exec("UPDATE pret SET pretdateC = pretdateC + 1 WHERE pretref = (SELECT min(pretref) FROM pret)");
+        }
+        lendAlone(lendSweeping);
+    }
+    const long long dueRows = app.base().scalar("SELECT count(*) FROM ovidal_due_dates").value_or(0);
+
+    // What the window does for the shown book after a lend: its loan banner and lend button read again, against
+    // the whole book shown again as the lend did before (no paint in either).
+    std::vector<Times> bookWhole, bookLoanState;
+    app.browser().goToBook(freeBook);
+    for (int r = 0; r < runs; ++r) {
+        bookWhole.push_back(cpuTimed([&] { app.browser().showBook(freeBook); }));
+        bookLoanState.push_back(cpuTimed([&] { app.browser().showLoanState(freeBook); }));
+    }
+
+    std::printf("%d books, %d loans, %d overdue, %lld stored due dates; median ms of %d runs\n", books, loans,
+                overdue, dueRows, runs);
     std::printf("%-48s%18s   goal\n", "", "wall / cpu");
     const auto print = [](const char* what, const std::vector<Times>& times, const char* goal) {
         std::printf("%-48s%s   %s\n", what, median(times).constData(), goal);
@@ -216,6 +300,10 @@ int run(const QStringList& arguments)
     print("keystroke in the borrower field (completion)", completion, "5");
     print("lend with a due date", lend, "20");
     print("overdue list read as the companion does", ledger, "");
+    print("floor: the lend's write alone (Loans::lend)", lendWrite, "");
+    print("  the same after another program's commit (sweep)", lendSweeping, "");
+    print("the shown book read again whole (showBook)", bookWhole, "");
+    print("  its loan banner and lend button alone", bookLoanState, "");
     print("title filter \"es\" on the kept loans, folded texts kept", keptFolded, "");
     print("  the same, folding every title each time", foldedEach, "");
     return dialogs.messages > 0 ? 1 : 0;

@@ -99,6 +99,8 @@ bool BookDeletion::deleteBook(qint64 bookId)
                 // Bases older than version 2 have no loan table.
                 if (writing.tableExists("pret"))
                     runWithId(writing, "DELETE FROM pret WHERE pretidlivre=?", bookId);
+                if (alsoDelete)
+                    alsoDelete(writing, bookId);
             });
         } catch (const SQLite::Exception& error) {
             failure = SqlErrors::cause(error);

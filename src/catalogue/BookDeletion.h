@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+#include <functional>
 
 class CatalogueBase;
 class Dialogs;
+namespace SQLite {
+class Database;
+}
 
 // Delete book of the "Livres" tab: the book with its loans, then the offer to delete its author, co-author
 // and publisher when they are left without books.
@@ -19,6 +24,10 @@ public:
     // base, refreshes all lists, shows book 0 and clears the author's books, the publisher's books and authors and the
     // three lists of the "Catégorie" tab.
     bool deleteBook(qint64 bookId);
+
+    // Runs in the deletion's transaction once the book and its loans are deleted, with the book's id: removes what
+    // the program's own tables keep about them. What it throws rolls the whole deletion back.
+    std::function<void(SQLite::Database&, qint64 bookId)> alsoDelete;
 
 private:
     // A read or the deletion failed (the base locked by another program, a read error): says so.

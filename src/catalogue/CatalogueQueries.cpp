@@ -501,6 +501,18 @@ BookView CatalogueQueries::book(qint64 id) const
     lookUp(db, CatalogueSql::storageName, storageId,
            [&](SQLite::Statement& query) { view.storage = sql::text(query, 0); });
 
+    const BookView loanState = bookLoan(id);
+    view.loanId = loanState.loanId;
+    view.lent = loanState.lent;
+    view.borrower = loanState.borrower;
+    view.loanDate = loanState.loanDate;
+    view.loanBanner = loanState.loanBanner;
+    return view;
+}
+
+BookView CatalogueQueries::bookLoan(qint64 id) const
+{
+    BookView view;
     view.loanId = openLoan(id);
     if (view.loanId > 0) {
         const LoanRecord record = loan(view.loanId).value_or(LoanRecord{});

@@ -230,6 +230,9 @@ public:
     BookView book(qint64 id) const;
     // The book's author, publisher, co-author and storage place ids; nullopt when the book cannot be read.
     std::optional<BookView> bookLinks(qint64 id) const;
+    // The loan state of the book alone, as book() gives it (loanId, lent, borrower, loanDate, loanBanner); the
+    // other fields stay empty.
+    BookView bookLoan(qint64 id) const;
     // Loan id of the book's open loan; 0 when none, when the base has no pret table or without connection.
     qint64 openLoan(qint64 bookId) const;
     std::optional<LoanRecord> loan(qint64 loanId) const;

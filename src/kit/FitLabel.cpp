@@ -31,7 +31,34 @@ void FitLabel::setShrinkLimit(qreal limit)
     update();
 }
 
+const FitLabel::Fit& FitLabel::fit() const
+{
+    Fit present{text(), font(), contentsRect().width(), margin(), indent(), frameWidth(), m_shrinkLimit, wordWrap(),
+                textFormat()};
+    const auto same = [&](const Fit& kept) {
+        return kept.text == present.text && kept.font == present.font && kept.width == present.width &&
+               kept.margin == present.margin && kept.indent == present.indent && kept.frame == present.frame &&
+               kept.limit == present.limit && kept.wrap == present.wrap && kept.format == present.format;
+    };
+    if (!m_fit || !same(*m_fit)) {
+        present.shown = fittedFont();
+        present.elided = fittedElided(present.shown);
+        m_fit = std::move(present);
+    }
+    return *m_fit;
+}
+
 QFont FitLabel::shownFont() const
+{
+    return fit().shown;
+}
+
+bool FitLabel::textElided() const
+{
+    return fit().elided;
+}
+
+QFont FitLabel::fittedFont() const
 {
     const QFont own = font();
     if (m_shrinkLimit >= 1 || wordWrap() || text().isEmpty() || textFormat() == Qt::RichText ||
@@ -52,11 +79,11 @@ QFont FitLabel::shownFont() const
     }
 }
 
-bool FitLabel::textElided() const
+bool FitLabel::fittedElided(const QFont& shown) const
 {
     if (wordWrap() || text().isEmpty() || text().contains(QLatin1Char('\n')) || textFormat() == Qt::RichText)
         return false;
-    const QFontMetrics metrics(shownFont(), const_cast<FitLabel*>(this));
+    const QFontMetrics metrics(shown, const_cast<FitLabel*>(this));
     return metrics.horizontalAdvance(text()) > room(metrics);
 }
 
@@ -76,9 +103,10 @@ void FitLabel::updateToolTip(bool elided)
 
 void FitLabel::paintEvent(QPaintEvent* event)
 {
-    const bool elided = textElided();
+    const Fit& fitted = fit();
+    const bool elided = fitted.elided;
     updateToolTip(elided);
-    const QFont shownFont = this->shownFont();
+    const QFont shownFont = fitted.shown;
     if (!elided && shownFont == font()) {
         QLabel::paintEvent(event);
         return;

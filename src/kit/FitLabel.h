@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
+#include <QString>
+#include <optional>
 
 // A one-line label whose text, when wider than the label, starts at its left edge and ends in "…"; the
 // whole text is then its tooltip. A text that fits keeps the label's alignment. A label allowed to shrink first
@@ -27,6 +30,26 @@ private:
     int room() const;
     int room(const QFontMetrics& metrics) const;
     void updateToolTip(bool elided);
+
+    // What the present text needs in the label's font and room: measured again only when one of them changed,
+    // not at every paint.
+    struct Fit {
+        QString text;
+        QFont font;
+        int width = 0;
+        int margin = 0;
+        int indent = 0;
+        int frame = 0;
+        qreal limit = 1;
+        bool wrap = false;
+        Qt::TextFormat format = Qt::AutoText;
+        QFont shown;
+        bool elided = false;
+    };
+    const Fit& fit() const;
+    QFont fittedFont() const;
+    bool fittedElided(const QFont& shown) const;
+    mutable std::optional<Fit> m_fit;
 
     // The tooltip this label gave itself; a tooltip set by other code is left alone.
     QString m_ownToolTip;

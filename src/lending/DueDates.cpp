@@ -18,6 +18,8 @@ const char* const createDueDates = "CREATE TABLE IF NOT EXISTS ovidal_due_dates 
 const char* const removeOrphans =
     "DELETE FROM ovidal_due_dates WHERE NOT EXISTS (SELECT 1 FROM pret p WHERE p.pretref = loan_id "
     "AND p.pretidlivre = book_id AND p.pretdateA = loan_date)";
+const char* const forgetOneLoan = "DELETE FROM ovidal_due_dates WHERE loan_id = ?";
+const char* const forgetOneBook = "DELETE FROM ovidal_due_dates WHERE book_id = ?";
 const char* const upsert = "INSERT OR REPLACE INTO ovidal_due_dates (loan_id, book_id, loan_date, due) "
                            "SELECT pretref, pretidlivre, pretdateA, ? FROM pret WHERE pretref = ?";
 const char* const hasTable = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'ovidal_due_dates'";
@@ -97,12 +99,57 @@ void write(SQLite::Database& db, qint64 loanId, qint64 due)
     db.exec(createMeta);
     db.exec(tablesVersion);
     db.exec(createDueDates);
-    db.exec(removeOrphans);
     SQLite::Statement statement(db, upsert);
     statement.bind(1, static_cast<int64_t>(due));
     statement.bind(2, static_cast<int64_t>(loanId));
     if (statement.exec() != 1)
         throw SQLite::Exception("the loan of the due date does not exist", SQLITE_NOTFOUND);
+}
+
+void forgetLoan(SQLite::Database& db, qint64 loanId)
+{
+    if (!stored(db))
+        return;
+    SQLite::Statement statement(db, forgetOneLoan);
+    statement.bind(1, static_cast<int64_t>(loanId));
+    statement.exec();
+}
+
+void forgetBook(SQLite::Database& db, qint64 bookId)
+{
+    if (!stored(db))
+        return;
+    SQLite::Statement statement(db, forgetOneBook);
+    statement.bind(1, static_cast<int64_t>(bookId));
+    statement.exec();
+}
+
+void sweep(SQLite::Database& db)
+{
+    if (stored(db))
+        db.exec(removeOrphans);
+}
+
+void OrphanSweep::beforeWrite(SQLite::Database& db, quint64 connection)
+{
+    // Read in the write transaction: the version counts every commit of another connection up to now, never this
+    // connection's own.
+    SQLite::Statement version(db, "PRAGMA data_version");
+    if (!version.executeStep())
+        throw SQLite::Exception("the data version cannot be read", SQLITE_ERROR);
+    const Seen now{connection, version.getColumn(0).getInt64()};
+    m_pending.reset();
+    if (m_swept == now)
+        return;
+    sweep(db);
+    m_pending = now;
+}
+
+void OrphanSweep::committed()
+{
+    if (m_pending)
+        m_swept = m_pending;
+    m_pending.reset();
 }
 
 } // namespace DueDates

@@ -232,7 +232,11 @@ void LoanController::confirm()
     if (outcome == Loans::Outcome::Failed)
         return;
     close();
-    if (showBook)
+    // A loan or return written: the book is as shown but for its loan. A refusal may come from another program's
+    // change of the book: it is shown whole again.
+    if (outcome == Loans::Outcome::Recorded && showLoanState)
+        showLoanState(bookId);
+    else if (showBook)
         showBook(bookId);
     if (outcome == Loans::Outcome::Recorded)
         loanChanged(m_loans.changedLoan());
@@ -522,8 +526,12 @@ void LoanController::deleteSelectedLoan()
     else
         return;
     // The shown book may have lost its open loan: its banner and the lend button follow.
-    if (const ShownLoan shown = shownBook ? shownBook() : ShownLoan{}; shown.bookId && showBook)
-        showBook(shown.bookId);
+    if (const ShownLoan shown = shownBook ? shownBook() : ShownLoan{}; shown.bookId) {
+        if (outcome == Loans::Outcome::Recorded && showLoanState)
+            showLoanState(shown.bookId);
+        else if (showBook)
+            showBook(shown.bookId);
+    }
 }
 
 void LoanController::openLoanBook(const QModelIndex& index)

@@ -77,6 +77,8 @@ public:
     // current).
     std::function<ShownLoan()> shownBook;
     std::function<void(qint64)> showBook;
+    // After the program wrote a loan of the shown book: only its loan banner and lend button follow.
+    std::function<void(qint64)> showLoanState;
     std::function<void(qint64)> goToBook;
     // Looks for another program's writes (and lets the shell reread them) before a filter change or a write.
     std::function<void()> checkElsewhere;

@@ -240,8 +240,10 @@ Loans::Outcome Loans::lend(qint64 bookId, const QString& borrower, const QDate& 
             insert.exec();
             const qint64 loanId = db.getLastInsertRowid();
             // The loan and its due date are written together or not at all.
-            if (due.isValid())
+            if (due.isValid()) {
+                m_orphans.beforeWrite(db, m_base.connectionNumber());
                 DueDates::write(db, loanId, Dates::dateValue(due));
+            }
             m_changedLoan = loanId;
         });
     } catch (const SQLite::Exception& failure) {
@@ -252,6 +254,8 @@ Loans::Outcome Loans::lend(qint64 bookId, const QString& borrower, const QDate& 
         m_dialogs.information(infoCaption, refusal);
         return Outcome::NotRecorded;
     }
+    if (due.isValid())
+        m_orphans.committed();
     return Outcome::Recorded;
 }
 
@@ -299,6 +303,9 @@ Loans::Outcome Loans::deleteLoan(qint64 loanId)
             SQLite::Statement statement(db, deleteLoanStatement);
             statement.bind(1, static_cast<int64_t>(loanId));
             deleted = statement.exec();
+            // Its due date goes with it: no later sweep is needed for the program's own deletions.
+            if (deleted)
+                DueDates::forgetLoan(db, loanId);
         });
     } catch (const SQLite::Exception& failure) {
         reportFailure(u"Le prêt n'a pas été supprimé"_s, cause(failure));

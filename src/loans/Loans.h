@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/Backups.h"
+#include "lending/DueDates.h"
 #include "loans/LoanFilter.h"
 #include "loans/LoanListModel.h"
 #include "loans/LoanRows.h"
@@ -75,4 +76,5 @@ private:
     Backups m_backups{m_clock};
     qint64 m_changedLoan = 0;
     mutable QString m_readFailure;
+    DueDates::OrphanSweep m_orphans;
 };

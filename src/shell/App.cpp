@@ -81,6 +81,8 @@ App::App(Dialogs& dialogs, Clock& clock, const QString& settingsPath, const QStr
                                               : std::make_unique<Preferences>(preferencesPath)),
       m_baseOperations(m_base, m_settings, dialogs)
 {
+    // A deleted book's due dates go with its loans, in the same transaction.
+    m_bookDeletion.alsoDelete = &DueDates::forgetBook;
     m_baseOperations.opener().fillLists = [this] {
         // A book list read ahead serves the first opening only, and only for its own base.
         const std::unique_ptr<BookListPrefetch> booksAhead = std::move(m_booksAhead);
@@ -146,6 +148,7 @@ void App::buildWindows()
         return ShownLoan{shown.id, shown.lent, shown.borrower, shown.loanDate};
     };
     m_loanController->showBook = [this](qint64 id) { m_browser->showBook(id); };
+    m_loanController->showLoanState = [this](qint64 id) { m_browser->showLoanState(id); };
     m_loanController->goToBook = [this](qint64 id) { m_browser->goToBook(id); };
     m_loanController->loanPeriodDays = [this] { return m_preferences->loanPeriodDays(); };
     m_browser->dueWording = [this](qint64 loanId, qint64 loanDate) {

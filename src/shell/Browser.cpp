@@ -519,7 +519,21 @@ void Browser::showBook(qint64 id)
         showAuthor(book.authorId);
     }
     w.storageLabel->setText(book.storage);
+    showLoan(id, book);
+}
 
+void Browser::showLoanState(qint64 id)
+{
+    if (id != m_shown.id) {
+        showBook(id);
+        return;
+    }
+    showLoan(id, m_queries.bookLoan(id));
+}
+
+void Browser::showLoan(qint64 id, const BookView& book)
+{
+    MainWindow& w = m_main;
     m_shown = {id, book.lent, book.borrower, book.loanDate};
     w.loanBanner->setText(book.lent && dueWording ? book.loanBanner + dueWording(book.loanId, book.loanDate)
                                                   : book.loanBanner);

@@ -62,6 +62,9 @@ public:
     // they show changed. Lists and selections as refresh all lists leaves them. False when a statement failed.
     bool refreshClassification();
     void showBook(qint64 id);
+    // After the program lent, returned or deleted a loan of the shown book id: its loan banner and the lend button
+    // are read again, the rest of the book stays as shown. Another book is shown whole.
+    void showLoanState(qint64 id);
     void showAuthor(qint64 id);
     void showPublisher(qint64 id);
     void showClassification(qint64 id);
@@ -95,6 +98,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The loan banner and the lend button of book id from its loan state.
+    void showLoan(qint64 id, const BookView& book);
     // The book, author or publisher list: the search text of the rows it shows (empty for the full list), and
     // the full list kept aside while a search result is shown.
     struct ListState {

@@ -158,6 +158,7 @@ CatalogueBase::OpenOutcome CatalogueBase::beginOpening(const QString& path)
         // Only the user-interface thread uses the connection: SQLite's own locking is not needed.
         m_db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX,
                                                   m_busyTimeoutMs);
+        m_connectionNumber = ++m_connectionsOpened;
         SchemaGuard::makeInert(*m_db, &m_writeNotice);
         // 64 MB of page cache instead of 2 MB: lists that join a few thousand scattered rows stay in memory.
         m_db->exec("PRAGMA cache_size = -65536");
@@ -241,7 +242,9 @@ void CatalogueBase::close()
 
 CatalogueBase::State CatalogueBase::takeState()
 {
-    State state{std::move(m_db), m_path, m_name, m_version, m_versionKnown, m_catalogue, m_indexesMissing};
+    State state{std::move(m_db), m_path, m_name, m_version, m_versionKnown, m_catalogue, m_indexesMissing,
+                m_connectionNumber};
+    m_connectionNumber = 0;
     m_version = 0;
     m_versionKnown = false;
     m_catalogue = false;
@@ -258,6 +261,7 @@ void CatalogueBase::restoreState(State state)
     m_versionKnown = state.versionKnown;
     m_catalogue = state.catalogue;
     m_indexesMissing = state.indexesMissing;
+    m_connectionNumber = state.connectionNumber;
 }
 
 CatalogueBase::IndexOutcome CatalogueBase::buildMissingIndexes(const IndexProgress& progress)

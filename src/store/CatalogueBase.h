@@ -77,6 +77,9 @@ public:
     IndexOutcome buildMissingIndexes(const IndexProgress& progress = {});
 
     bool isOpen() const { return m_db != nullptr; }
+    // Names the open connection: each opening gets a number of its own (never reused while the program runs); 0
+    // when none is open.
+    quint64 connectionNumber() const { return m_db ? m_connectionNumber : 0; }
     // The connection, or nullptr when none is open.
     SQLite::Database* db() { return m_db.get(); }
 
@@ -143,6 +146,7 @@ private:
         bool versionKnown = false;
         bool catalogue = false;
         bool indexesMissing = false;
+        quint64 connectionNumber = 0;
     };
     State takeState();
     void restoreState(State state);
@@ -158,6 +162,8 @@ private:
     // Set once the open file passed the checks: only then may the program write to it.
     bool m_catalogue = false;
     bool m_indexesMissing = false;
+    quint64 m_connectionNumber = 0;
+    quint64 m_connectionsOpened = 0;
     bool m_reading = false;
     bool m_inBeforeWrite = false;
     bool m_inBeforeWriteAction = false;

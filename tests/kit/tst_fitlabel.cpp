@@ -17,6 +17,8 @@ private Q_SLOTS:
     void shrinksBeforeCutting_data();
     void shrinksBeforeCutting();
     void loanBannerShowsItsDate();
+    void fitFollowsTheLabel_data();
+    void fitFollowsTheLabel();
 };
 
 void TestFitLabel::longText_data()
@@ -154,6 +156,65 @@ void TestFitLabel::loanBannerShowsItsDate()
     QVERIFY(!banner->textElided());
     QVERIFY(banner->shownFont().pointSizeF() < banner->font().pointSizeF());
     QCOMPARE(banner->toolTip(), QString());
+}
+
+enum class Change { Text, Width, Font, Limit };
+
+void TestFitLabel::fitFollowsTheLabel_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("elidedBefore");
+    QTest::addColumn<bool>("elidedAfter");
+    const QString reference = QStringLiteral("1011-0002: ROMANS/Contemporains du siècle dernier");
+    QTest::newRow("a longer text") << QStringLiteral("DUNE") << Change::Text << false << true;
+    QTest::newRow("a shorter text") << reference << Change::Text << true << false;
+    QTest::newRow("a wider label") << reference << Change::Width << true << false;
+    QTest::newRow("a smaller font") << reference << Change::Font << true << false;
+    QTest::newRow("a lower shrink limit") << reference << Change::Limit << true << false;
+}
+
+// What a paint measured is kept for the next paints, never past a change of the text, the room or the font.
+void TestFitLabel::fitFollowsTheLabel()
+{
+    QFETCH(QString, before);
+    QFETCH(Change, change);
+    QFETCH(bool, elidedBefore);
+    QFETCH(bool, elidedAfter);
+    QWidget window;
+    window.resize(700, 100);
+    QLabel* label = ui::label(&window, "referenceLabel", QRect(10, 10, 150, 20), QString(), ui::Align::Centre);
+    auto* fit = qobject_cast<FitLabel*>(label);
+    QVERIFY(fit);
+    QFont font = label->font();
+    font.setPointSizeF(10);
+    label->setFont(font);
+    window.show();
+    label->setText(before);
+    label->grab();
+    QCOMPARE(fit->textElided(), elidedBefore);
+    QCOMPARE(label->toolTip(), elidedBefore ? before : QString());
+
+    QString after = before;
+    switch (change) {
+    case Change::Text:
+        after = elidedBefore ? QStringLiteral("DUNE") : QStringLiteral("1011-0002: ROMANS/Contemporains du siècle");
+        label->setText(after);
+        break;
+    case Change::Width:
+        label->resize(650, 20);
+        break;
+    case Change::Font:
+        font.setPointSizeF(3);
+        label->setFont(font);
+        break;
+    case Change::Limit:
+        fit->setShrinkLimit(0.1);
+        break;
+    }
+    label->grab();
+    QCOMPARE(fit->textElided(), elidedAfter);
+    QCOMPARE(label->toolTip(), elidedAfter ? after : QString());
 }
 
 QTEST_MAIN(TestFitLabel)

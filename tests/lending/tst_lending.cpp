@@ -9,6 +9,8 @@
 #include "support/TestCatalogue.h"
 
 #include <QRegularExpression>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -184,6 +186,8 @@ private Q_SLOTS:
     void daysLate_data();
     void daysLate();
     void baseWrittenByAnotherProgram();
+    void dueRowsFollowDeletions_data();
+    void dueRowsFollowDeletions();
     void lendRecordsDue_data();
     void lendRecordsDue();
     void dueTableOfAnotherShapeKeepsTheBase();
@@ -281,6 +285,91 @@ void TestLending::baseWrittenByAnotherProgram()
     QCOMPARE(TestCatalogue::count(path, "SELECT count(*) FROM ovidal_due_dates"), 1LL);
     QCOMPARE(TestCatalogue::count(path, "SELECT due FROM ovidal_due_dates WHERE loan_id = 6"),
              Dates::dateValue(QDate(2014, 4, 20)));
+}
+
+namespace {
+
+// The due loan ids stored, in order.
+QList<qint64> dueLoanIds(const QString& path)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, "SELECT loan_id FROM ovidal_due_dates ORDER BY loan_id");
+    QList<qint64> ids;
+    while (query.executeStep())
+        ids << query.getColumn(0).getInt64();
+    return ids;
+}
+
+enum class Deletion { Ours, OtherWhileOpen, OtherBookWhileOpen, OtherWhileClosed, OursThenOther };
+
+} // namespace
+
+void TestLending::dueRowsFollowDeletions_data()
+{
+    QTest::addColumn<Deletion>("deletion");
+    QTest::addColumn<QList<qint64>>("afterDeletion"); // the due rows left by the deletion
+    QTest::addColumn<QList<qint64>>("afterLend");     // and by the next lend with a due date
+
+    // Loans 1 (DUNE) and 2 (GERMINAL) have due rows; the program lends NANA (loan 3) first, then the deletion of
+    // loan 1, then it lends ZAZIE (loan 4).
+    QTest::newRow("our deletion removes the row at once") << Deletion::Ours << QList<qint64>{2, 3} << QList<qint64>{2, 3, 4};
+    QTest::newRow("another program's deletion seen, then a lend sweeps it")
+        << Deletion::OtherWhileOpen << QList<qint64>{1, 2, 3} << QList<qint64>{2, 3, 4};
+    QTest::newRow("another program's deletion of a book, then a lend")
+        << Deletion::OtherBookWhileOpen << QList<qint64>{1, 2, 3} << QList<qint64>{2, 3, 4};
+    QTest::newRow("another program's deletion while the base was closed, then a lend")
+        << Deletion::OtherWhileClosed << QList<qint64>{1, 2, 3} << QList<qint64>{2, 3, 4};
+    QTest::newRow("another program's deletion after one of ours")
+        << Deletion::OursThenOther << QList<qint64>{2, 3} << QList<qint64>{3, 4};
+}
+
+// The due date of a loan the program deletes goes in the same transaction; a row left by another program's deletion
+// goes at the next due-date write once that program's commit is seen, whether the base stayed open or was reopened.
+void TestLending::dueRowsFollowDeletions()
+{
+    QFETCH(Deletion, deletion);
+    QFETCH(QList<qint64>, afterDeletion);
+    QFETCH(QList<qint64>, afterLend);
+
+    TestCatalogue catalogue;
+    const QDate today(2014, 4, 10);
+    const QString path = catalogue.create(
+        u"deletions"_s, {books, loan(1, 1, "Jean", QDate(2014, 3, 1)), loan(2, 2, "Marie", QDate(2014, 3, 11)),
+                         dueTable, dueRow(1, 1, QDate(2014, 3, 1), QDate(2014, 3, 20)),
+                         dueRow(2, 2, QDate(2014, 3, 11), QDate(2014, 3, 30))});
+    CatalogueBase base;
+    QCOMPARE(base.open(path), CatalogueBase::OpenOutcome::Opened);
+    ScriptedDialogs dialogs;
+    FixedClock clock(QDateTime(today, QTime(9, 0)));
+    Loans loans(base, dialogs, clock);
+    QCOMPARE(loans.lend(3, u"Paul"_s, today, today.addDays(7)), Loans::Outcome::Recorded);
+
+    switch (deletion) {
+    case Deletion::Ours:
+        dialogs.answerYes();
+        QCOMPARE(loans.deleteLoan(1), Loans::Outcome::Recorded);
+        break;
+    case Deletion::OtherWhileOpen:
+        TestCatalogue::run(path, {"DELETE FROM pret WHERE pretref = 1"});
+        break;
+    case Deletion::OtherBookWhileOpen:
+        TestCatalogue::run(path, {"DELETE FROM livres WHERE id = 1", "DELETE FROM pret WHERE pretidlivre = 1"});
+        break;
+    case Deletion::OtherWhileClosed:
+        base.close();
+        TestCatalogue::run(path, {"DELETE FROM pret WHERE pretref = 1"});
+        QCOMPARE(base.open(path), CatalogueBase::OpenOutcome::Opened);
+        break;
+    case Deletion::OursThenOther:
+        dialogs.answerYes();
+        QCOMPARE(loans.deleteLoan(1), Loans::Outcome::Recorded);
+        TestCatalogue::run(path, {"DELETE FROM pret WHERE pretref = 2"});
+        break;
+    }
+    QCOMPARE(dueLoanIds(path), afterDeletion);
+    QCOMPARE(loans.lend(4, u"Luc"_s, today, today.addDays(7)), Loans::Outcome::Recorded);
+    VERIFY_SCRIPT(dialogs);
+    QCOMPARE(dueLoanIds(path), afterLend);
 }
 
 void TestLending::lendRecordsDue_data()

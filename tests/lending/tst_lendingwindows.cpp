@@ -124,6 +124,7 @@ private Q_SLOTS:
     void dueDateWhenLending_data();
     void dueDateWhenLending();
     void returnModeHasNoDueDate();
+    void deletionsTakeTheirDueDates();
     void banner_data();
     void banner();
     void overdueOption_data();
@@ -191,6 +192,35 @@ void TestLendingWindows::returnModeHasNoDueDate()
     QVERIFY(!f.loan->dueLabel->isVisible());
     QTest::mouseClick(f.loan->confirmButton, Qt::LeftButton);
     QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretdateB IS NULL"), 2LL);
+    VERIFY_SCRIPT(f.dialogs);
+}
+
+// The windows' deletions take the due dates with them, in their own write: a book's on the "Livres" tab, a loan's
+// on the "Pret" tab.
+void TestLendingWindows::deletionsTakeTheirDueDates()
+{
+    Fixture f;
+    f.selectBook(4); // ZAZIE, lent as loan 3 with a due row
+    f.dialogs.answerYes();
+    QTest::mouseClick(f.w->deleteButton, Qt::LeftButton);
+    QCOMPARE(f.dialogs.messages(), QStringList{u"Ovidal tesk:Demande|Etes-vous certain de vouloir supprimer le "
+                                               u"livre: 'ZAZIE' ? Cette action est définitive !"_s});
+    QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretref = 3"), 0LL);
+    QCOMPARE(f.count("SELECT count(*) FROM ovidal_due_dates WHERE loan_id = 3"), 0LL);
+    QCOMPARE(f.count("SELECT count(*) FROM ovidal_due_dates WHERE loan_id = 2"), 1LL);
+
+    f.w->tabs->setCurrentIndex(MainWindow::Loans);
+    int marie = -1;
+    for (int row = 0; row < f.w->loanModel->rowCount(); ++row)
+        if (f.w->loanModel->loanIdAt(row) == 2)
+            marie = row;
+    QVERIFY(marie >= 0);
+    f.w->loanList->selectionModel()->setCurrentIndex(f.w->loanModel->index(marie, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    f.dialogs.answerYes();
+    QTest::mouseClick(f.w->deleteLoanButton, Qt::LeftButton);
+    QCOMPARE(f.count("SELECT count(*) FROM pret WHERE pretref = 2"), 0LL);
+    QCOMPARE(f.count("SELECT count(*) FROM ovidal_due_dates"), 0LL);
     VERIFY_SCRIPT(f.dialogs);
 }
 

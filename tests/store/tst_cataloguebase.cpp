@@ -52,6 +52,7 @@ private Q_SLOTS:
     void upgrade();
     void failedUpgradeLeavesTheBaseAsItWas();
     void openingNeverCreatesAFile();
+    void connectionNumbers();
     void baseName_data();
     void baseName();
 };
@@ -222,6 +223,36 @@ void TestCatalogueBase::openingNeverCreatesAFile()
     base.open(real);
     QVERIFY(base.isOpen());
     QCOMPARE(base.scalar("SELECT count(*) FROM livres"), std::optional<long long>(0));
+}
+
+// What the program remembers about a connection (the due dates it swept) is kept under its number: a reopening of
+// the same file is a new connection, a failed or cancelled opening keeps the one in use.
+void TestCatalogueBase::connectionNumbers()
+{
+    TestCatalogue catalogue;
+    const QString path = catalogue.create(QStringLiteral("numbers"));
+    CatalogueBase base;
+    QCOMPARE(base.connectionNumber(), quint64(0));
+    QCOMPARE(base.open(path), CatalogueBase::OpenOutcome::Opened);
+    const quint64 first = base.connectionNumber();
+    QVERIFY(first != 0);
+    QCOMPARE(base.open(path), CatalogueBase::OpenOutcome::Opened);
+    const quint64 second = base.connectionNumber();
+    QVERIFY(second != 0 && second != first);
+
+    QCOMPARE(base.beginOpening(catalogue.file(QStringLiteral("absent.ovd"))), CatalogueBase::OpenOutcome::Missing);
+    QCOMPARE(base.connectionNumber(), second);
+    QCOMPARE(base.beginOpening(path), CatalogueBase::OpenOutcome::Opened);
+    const quint64 third = base.connectionNumber();
+    QVERIFY(third != 0 && third != first && third != second);
+    base.cancelOpening();
+    QCOMPARE(base.connectionNumber(), second);
+
+    base.close();
+    QCOMPARE(base.connectionNumber(), quint64(0));
+    QCOMPARE(base.open(path), CatalogueBase::OpenOutcome::Opened);
+    QVERIFY(base.connectionNumber() != first && base.connectionNumber() != second &&
+            base.connectionNumber() != third);
 }
 
 void TestCatalogueBase::baseName_data()
