@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -96,17 +97,36 @@ QByteArray median(const std::vector<Times>& times)
     return QByteArray::number(middle(wall), 'f', 2).rightJustified(9) + QByteArray::number(middle(cpu), 'f', 2).rightJustified(9);
 }
 
-// Milliseconds of action, the events it posted and a paint of widget.
+// Notes whether the widget it watches was painted.
+class PaintSeen : public QObject
+{
+public:
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            seen = true;
+        return false;
+    }
+};
+
+// Milliseconds of action, the events it posted and one paint of widget: the events' own paint when they painted
+// it (as the user sees it), otherwise a repaint.
 Times timed(QWidget* widget, const std::function<void()>& action)
 {
     QCoreApplication::processEvents();
+    PaintSeen paint;
+    widget->installEventFilter(&paint);
     QElapsedTimer timer;
     const double cpuStart = threadCpuMs();
     timer.start();
     action();
     QCoreApplication::processEvents();
-    widget->repaint();
-    return {timer.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart};
+    if (!paint.seen)
+        widget->repaint();
+    const Times times{timer.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart};
+    widget->removeEventFilter(&paint);
+    return times;
 }
 
 // A copy of the catalogue at path where every loan has a stored due date, 30 days after its loan day; made once
