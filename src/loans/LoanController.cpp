@@ -85,8 +85,12 @@ void LoanController::connectControls()
                 optionChosen();
         });
     }
-    for (QCalendarWidget* calendar : {c.startCalendar, c.endCalendar})
-        connect(calendar, &QCalendarWidget::selectionChanged, this, &LoanController::calendarsChanged);
+    c.dateCalendars->whenBuilt([this](const std::array<QCalendarWidget*, 2>& calendars) {
+        for (QCalendarWidget* calendar : calendars) {
+            calendar->setEnabled(m_controls.dateRangeOption->isChecked());
+            connect(calendar, &QCalendarWidget::selectionChanged, this, &LoanController::calendarsChanged);
+        }
+    });
     for (QLineEdit* field : {c.titleFilterField, c.borrowerFilterField})
         connect(field, &QLineEdit::textChanged, this, [this] {
             noticeElsewhere();
@@ -265,8 +269,11 @@ LoanFilter LoanController::filter() const
         filter.option = LoanFilter::Option::Open;
     else if (c.dateRangeOption->isChecked())
         filter.option = LoanFilter::Option::DateRange;
-    filter.start = c.startCalendar->selectedDate();
-    filter.end = c.endCalendar->selectedDate();
+    if (filter.option == LoanFilter::Option::DateRange) {
+        const std::array<QCalendarWidget*, 2>& calendars = **c.dateCalendars;
+        filter.start = calendars[0]->selectedDate();
+        filter.end = calendars[1]->selectedDate();
+    }
     filter.title = c.titleFilterField->text();
     filter.borrower = c.borrowerFilterField->text();
     filter.folded = m_folded;
@@ -480,13 +487,17 @@ void LoanController::optionChosen()
 {
     const LoanControls& c = m_controls;
     const bool dates = c.dateRangeOption->isChecked();
-    for (QWidget* control : std::initializer_list<QWidget*>{c.startLabel, c.startCalendar, c.endLabel, c.endCalendar})
+    for (QWidget* control : {c.startLabel, c.endLabel})
         control->setEnabled(dates);
-    if (dates) {
-        const QSignalBlocker startBlocker(c.startCalendar);
-        const QSignalBlocker endBlocker(c.endCalendar);
-        c.startCalendar->setSelectedDate(m_clock.today());
-        c.endCalendar->setSelectedDate(m_clock.today());
+    // Calendars not built yet are built as the option leaves them.
+    if (dates || c.dateCalendars->built()) {
+        for (QCalendarWidget* calendar : **c.dateCalendars) {
+            calendar->setEnabled(dates);
+            if (dates) {
+                const QSignalBlocker blocker(calendar);
+                calendar->setSelectedDate(m_clock.today());
+            }
+        }
     }
     noticeElsewhere();
     applyFilters();
@@ -495,9 +506,10 @@ void LoanController::optionChosen()
 void LoanController::calendarsChanged()
 {
     const LoanControls& c = m_controls;
-    if (c.endCalendar->selectedDate() < c.startCalendar->selectedDate()) {
-        const QSignalBlocker blocker(c.endCalendar);
-        c.endCalendar->setSelectedDate(c.startCalendar->selectedDate());
+    const auto [start, end] = **c.dateCalendars;
+    if (end->selectedDate() < start->selectedDate()) {
+        const QSignalBlocker blocker(end);
+        end->setSelectedDate(start->selectedDate());
     }
     noticeElsewhere();
     applyFilters();

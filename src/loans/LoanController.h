@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/Deferred.h"
 #include "lending/BorrowerNames.h"
 #include "loans/KeptLoans.h"
 #include "loans/LoanFilter.h"
@@ -8,6 +9,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
 #include <unordered_map>
 
@@ -41,9 +43,9 @@ struct LoanControls {
     QRadioButton* dateRangeOption = nullptr;
     QRadioButton* overdueOption = nullptr; // open loans whose due date is past, with their days late
     QLabel* startLabel = nullptr;
-    QCalendarWidget* startCalendar = nullptr;
     QLabel* endLabel = nullptr;
-    QCalendarWidget* endCalendar = nullptr;
+    // The start and end calendars, built when first asked for.
+    Deferred<std::array<QCalendarWidget*, 2>>* dateCalendars = nullptr;
     QAbstractItemView* loanList = nullptr;
     LoanListModel* loanModel = nullptr;
     QLineEdit* titleFilterField = nullptr;

@@ -195,6 +195,8 @@ void TestLayout::registered()
     QFETCH(QString, name);
     QFETCH(bool, registered);
     Fixture f;
+    // The "Pret" tab builds its calendars when first shown.
+    f.app.mainWindow().tabs->setCurrentIndex(MainWindow::Loans);
     QWidget* control = f.window(window)->findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name));
     const LayoutRegistry& registry = f.app.layoutController().registry();
@@ -273,7 +275,7 @@ void TestLayout::resize()
 
     // Controls left out keep their base geometry.
     QCOMPARE(main.loanFilterPanel->geometry(), QRect(15, 9, 210, 450));
-    QCOMPARE(main.startCalendar->geometry(), QRect(10, 110, 190, 160));
+    QCOMPARE(main.startCalendar()->geometry(), QRect(10, 110, 190, 160));
     QCOMPARE(f.app.printWindow().hiddenButton->geometry(), QRect(45, 545, 140, 45));
 
     // The default pictures and the entry window's views follow the main window's views.
