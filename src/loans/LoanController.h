@@ -71,7 +71,8 @@ class LoanController : public QObject
 {
     Q_OBJECT
 public:
-    LoanController(LoanWindow& window, const LoanControls& controls, CatalogueBase& base, Dialogs& dialogs,
+    // The loan window is built when first opened.
+    LoanController(Deferred<LoanWindow>& window, const LoanControls& controls, CatalogueBase& base, Dialogs& dialogs,
                    const Clock& clock);
     ~LoanController() override;
 
@@ -122,6 +123,7 @@ protected:
 
 private:
     void connectControls();
+    void connectWindow(LoanWindow& window);
     void noticeElsewhere();
     QString readFailureText(const QString& cause = QString()) const;
     bool loansShown() const;
@@ -145,7 +147,7 @@ private:
     // Selects the listed row of loanId; nothing when it is not listed.
     void selectLoan(qint64 loanId);
 
-    LoanWindow& m_window;
+    Deferred<LoanWindow>& m_window;
     LoanControls m_controls;
     CatalogueBase& m_base;
     Dialogs& m_dialogs;

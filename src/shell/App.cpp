@@ -142,15 +142,17 @@ void App::buildWindows()
         return print;
     });
     m_print.whenBuilt([this](PrintWindow& print) { connectPrintWindow(print); });
-    m_loan = std::make_unique<LoanWindow>(m_main.get());
-    m_loan->hide();
-    StartupTrace::mark("loan window");
+    m_loan.setMake([this] {
+        auto loan = std::make_unique<LoanWindow>(m_main.get());
+        loan->hide();
+        return loan;
+    });
     m_dialogs.setParentWindow(m_main.get());
     m_browser = std::make_unique<Browser>(*m_main, m_entry, m_queries);
     m_entryController =
         std::make_unique<EntryController>(*m_main, m_entry, m_base, m_queries, *m_browser, m_dialogs, m_clock);
     m_entryController->saved = [this](bool listsRead, qint64 bookId) { afterWrite(listsRead, bookId); };
-    m_loanController = std::make_unique<LoanController>(*m_loan, loanControls(*m_main), m_base, m_dialogs, m_clock);
+    m_loanController = std::make_unique<LoanController>(m_loan, loanControls(*m_main), m_base, m_dialogs, m_clock);
     m_loanController->shownBook = [this] {
         const ShownBook& shown = m_browser->shownBook();
         return ShownLoan{shown.id, shown.lent, shown.borrower, shown.loanDate};
@@ -552,6 +554,11 @@ void App::reportReadError()
 EntryWindow& App::entryWindow()
 {
     return *m_entry;
+}
+
+LoanWindow& App::loanWindow()
+{
+    return *m_loan;
 }
 
 PrintWindow& App::printWindow()

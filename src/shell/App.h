@@ -51,8 +51,8 @@ public:
         const QString& preferencesPath = QString());
     ~App() override;
 
-    // Builds the main and loan windows, each hidden right after it is built, and connects their controls; the
-    // entry and print windows (and the print window's controller) are built when first opened or asked for.
+    // Builds the main window, hidden, and connects its controls; the entry, print and loan windows (and the print
+    // window's controller) are built when first opened or asked for.
     void buildWindows();
 
     CatalogueBase& base() { return m_base; }
@@ -62,12 +62,12 @@ public:
     Clock& clock() { return m_clock; }
     BaseOperations& baseOperations() { return m_baseOperations; }
     MainWindow& mainWindow() { return *m_main; }
-    // The entry and print windows, built on the first call.
+    // The entry, print and loan windows, built on the first call.
     EntryWindow& entryWindow();
     PrintWindow& printWindow();
     bool entryWindowBuilt() const { return m_entry.built(); }
     bool printWindowBuilt() const { return m_print.built(); }
-    LoanWindow& loanWindow() { return *m_loan; }
+    LoanWindow& loanWindow();
     Browser& browser() { return *m_browser; }
     EntryController& entryController() { return *m_entryController; }
     LoanController& loanController() { return *m_loanController; }
@@ -160,7 +160,7 @@ private:
     Deferred<EntryWindow> m_entry;
     std::unique_ptr<MainWindow> m_main;
     Deferred<PrintWindow> m_print;
-    std::unique_ptr<LoanWindow> m_loan;
+    Deferred<LoanWindow> m_loan;
     std::unique_ptr<Browser> m_browser;
     std::unique_ptr<EntryController> m_entryController;
     std::unique_ptr<LoanController> m_loanController;
