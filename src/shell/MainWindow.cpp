@@ -181,8 +181,7 @@ void MainWindow::buildHeader()
     versionLine = ui::label(this, "versionLine", {0, 20, 810, 20}, QString(), ui::Align::Centre);
     versionLine->setFont(Resources::font(10));
     smallLogo = ui::pictureView(this, "smallLogo", {0, 0, 200, 120}, 2);
-    largeLogo = ui::pictureView(this, "largeLogo", {0, 0, 370, 120}, 12);
-    largeLogo->hide();
+    largeLogo = ui::pictureViewShownLater(this, "largeLogo", {0, 0, 370, 120}, 12);
 
     countFrame = ui::frame(this, "countFrame", {450, 40, 350, 70});
     bookCountLabel = detailLabel(this, "bookCountLabel", {460, 50, 170, 20}, bookBlue, {}, -1, ui::Align::Left);

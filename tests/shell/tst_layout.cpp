@@ -1,5 +1,6 @@
 #include "documents/PrintWindow.h"
 #include "kit/LayoutRegistry.h"
+#include "loans/LoanWindow.h"
 #include "kit/ProportionalLayout.h"
 #include "kit/RecordListView.h"
 #include "kit/Resources.h"
@@ -197,8 +198,9 @@ void TestLayout::registered()
     QFETCH(QString, name);
     QFETCH(bool, registered);
     Fixture f;
-    // The "Pret" tab builds its calendars when first shown.
+    // The "Pret" tab builds its calendars when first shown; the loan window is built when first opened.
     f.app.mainWindow().tabs->setCurrentIndex(MainWindow::Loans);
+    f.app.loanWindow();
     QWidget* control = f.window(window)->findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name));
     const LayoutRegistry& registry = f.app.layoutController().registry();
