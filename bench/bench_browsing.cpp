@@ -526,7 +526,8 @@ struct Windows {
         QCoreApplication::processEvents();
     }
 
-    EntryWindow entry;
+    // Built when first opened, as in the program.
+    Deferred<EntryWindow> entry{[] { return std::make_unique<EntryWindow>(); }};
     MainWindow main;
     Browser browser;
 };

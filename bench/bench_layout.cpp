@@ -50,11 +50,14 @@ int main(int argc, char* argv[])
             runs = std::max(1, std::atoi(argv[i + 1]));
     }
     Resources::load();
-    EntryWindow entry;
+    Deferred<EntryWindow> entry{[] { return std::make_unique<EntryWindow>(); }};
     MainWindow main;
-    PrintWindow print;
+    Deferred<PrintWindow> print{[] { return std::make_unique<PrintWindow>(); }};
     LayoutController layout(main, entry, print);
     layout.registerControls();
+    // Every window in the pass, as once the entry and print windows were opened.
+    entry.get();
+    print.get();
     main.show();
     main.resize(1086, 905);
     QApplication::processEvents();

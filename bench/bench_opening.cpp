@@ -55,7 +55,8 @@ int run(const QStringList& arguments)
     // Any message is a failure of the benchmark itself.
     Bench::SilentDialogs dialogs(false);
     CatalogueQueries queries(base);
-    EntryWindow entry;
+    // Built when first opened, as in the program.
+    Deferred<EntryWindow> entry{[] { return std::make_unique<EntryWindow>(); }};
     MainWindow main;
     Browser browser(main, entry, queries);
     BaseOpener opener(base, dialogs);

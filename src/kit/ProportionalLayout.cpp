@@ -1,5 +1,7 @@
 #include "kit/ProportionalLayout.h"
 
+#include "kit/Widgets.h"
+
 #include <QLabel>
 #include <QWidget>
 #include <algorithm>
@@ -52,6 +54,8 @@ void ProportionalLayout::placeLogos(const QSize& size)
     const bool large = size.width() > largeLogoThreshold && size.height() > largeLogoThreshold;
     for (const Logos& logos : m_logos) {
         if (large) {
+            // Its picture's proportions give its place.
+            ui::showPendingPicture(logos.large);
             logos.large->setGeometry(largeLogoRect(logos.large));
             logos.large->show();
             logos.small->hide();

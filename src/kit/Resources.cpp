@@ -32,6 +32,8 @@ const FontSpec fontSpecs[fontCount] = {
 struct Store
 {
     bool loaded = false;
+    // A picture is decoded when first asked for.
+    std::array<bool, pictureCount + 1> decoded{};
     std::array<QImage, pictureCount + 1> originals;
     std::array<QPixmap, pictureCount + 1> pictures;
     std::array<QFont, fontCount> fonts;
@@ -49,6 +51,16 @@ QString pictureFile(int number)
     return QStringLiteral(":/pictures/%1.%2").arg(number, 2, 10, QLatin1Char('0')).arg(QLatin1String(ext));
 }
 
+// Decodes picture number (1 to pictureCount) the first time it is asked for.
+void decode(Store& s, int number)
+{
+    if (s.decoded[number])
+        return;
+    s.decoded[number] = true;
+    s.originals[number] = QImage(pictureFile(number));
+    s.pictures[number] = QPixmap::fromImage(s.originals[number]);
+}
+
 } // namespace
 
 void load()
@@ -64,10 +76,6 @@ void load()
                                {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans")});
     QFont::insertSubstitutions(QStringLiteral("Lucida Bright"),
                                {QStringLiteral("DejaVu Serif Condensed"), QStringLiteral("Liberation Serif")});
-    for (int n = 1; n <= pictureCount; ++n) {
-        s.originals[n] = QImage(pictureFile(n));
-        s.pictures[n] = QPixmap::fromImage(s.originals[n]);
-    }
     for (int f = 0; f < fontCount; ++f) {
         const FontSpec& spec = fontSpecs[f];
         QFont font(QString::fromLatin1(spec.family), spec.points);
@@ -84,7 +92,11 @@ void load()
 QPixmap picture(int number)
 {
     load();
-    return number >= 1 && number <= pictureCount ? store().pictures[number] : QPixmap();
+    if (number < 1 || number > pictureCount)
+        return QPixmap();
+    Store& s = store();
+    decode(s, number);
+    return s.pictures[number];
 }
 
 QImage image(int number)
@@ -98,6 +110,10 @@ void scalePicture(int number, const QSize& size)
     if (number < 1 || number > pictureCount || size.isEmpty())
         return;
     Store& s = store();
+    if (!s.decoded[number]) {
+        s.decoded[number] = true;
+        s.originals[number] = QImage(pictureFile(number));
+    }
     s.pictures[number] =
         QPixmap::fromImage(s.originals[number].scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }

@@ -6,10 +6,10 @@
 #include <QPixmap>
 #include <QSize>
 
-// The built-in pictures 1 to 40 and fonts 0 to 11, made once at start-up and referred to by number.
+// The built-in pictures 1 to 40 and fonts 0 to 11, referred to by number.
 namespace Resources {
 
-// Decodes the pictures and creates the fonts; safe to call more than once.
+// Creates the fonts; each picture is decoded when first asked for. Safe to call more than once.
 void load();
 
 // The picture as it stands now (pictures 3 and 4 are scaled in place at start-up and by the layout).

@@ -120,6 +120,52 @@ QLabel* pictureView(QWidget* parent, const char* name, const QRect& geometry, in
     return view;
 }
 
+namespace {
+constexpr char pendingPictureProperty[] = "pendingPicture";
+
+// Shows a view's pending picture when the view is first shown.
+class PictureOnShow : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            showPendingPicture(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+} // namespace
+
+QLabel* pictureViewShownLater(QWidget* parent, const char* name, const QRect& geometry, int picture)
+{
+    auto* view = make<QLabel>(parent, name, geometry);
+    view->setScaledContents(true);
+    view->hide();
+    view->setProperty("picture", picture);
+    view->setProperty(pendingPictureProperty, picture);
+    view->installEventFilter(new PictureOnShow(view));
+    return view;
+}
+
+void showPendingPicture(QWidget* view)
+{
+    auto* label = qobject_cast<QLabel*>(view);
+    if (!label)
+        return;
+    const QVariant pending = label->property(pendingPictureProperty);
+    if (!pending.isValid())
+        return;
+    label->setProperty(pendingPictureProperty, QVariant());
+    for (auto* filter : label->findChildren<QObject*>(Qt::FindDirectChildrenOnly)) {
+        if (dynamic_cast<PictureOnShow*>(filter)) {
+            label->removeEventFilter(filter);
+            filter->deleteLater();
+        }
+    }
+    showPicture(label, pending.toInt());
+}
+
 void showPicture(QLabel* view, int picture)
 {
     view->setPixmap(Resources::picture(picture));

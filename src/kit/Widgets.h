@@ -58,6 +58,11 @@ QPushButton* imageButton(QWidget* parent, const char* name, const QRect& geometr
 // built-in picture it shows, 0 for a picture of its own.
 QLabel* pictureView(QWidget* parent, const char* name, const QRect& geometry, int picture);
 void showPicture(QLabel* view, int picture);
+// A picture view built hidden (a large logo): its picture is decoded when it is first shown, or when
+// showPendingPicture asks for it (to measure it before showing it).
+QLabel* pictureViewShownLater(QWidget* parent, const char* name, const QRect& geometry, int picture);
+// The picture a view built by pictureViewShownLater waits for, shown now; nothing for any other view.
+void showPendingPicture(QWidget* view);
 // A picture of its own; source is the encoded picture it was decoded from, kept on the view (property
 // "pictureSource") so that it can be decoded again when the view changes size.
 void showPicture(QLabel* view, const QImage& image, const QByteArray& source = QByteArray());

@@ -42,13 +42,14 @@ constexpr int loanWindowHeight = 337;
 
 } // namespace
 
-LoanController::LoanController(LoanWindow& window, const LoanControls& controls, CatalogueBase& base, Dialogs& dialogs,
+LoanController::LoanController(Deferred<LoanWindow>& window, const LoanControls& controls, CatalogueBase& base, Dialogs& dialogs,
                                const Clock& clock)
     : m_window(window), m_controls(controls), m_base(base), m_dialogs(dialogs), m_clock(clock),
       m_loans(base, dialogs, clock)
 {
     m_loans.copyProgress = [this] {
-        auto progress = std::make_shared<StepProgress>(&m_window, u"Ovidal tesk:Info"_s,
+        QWidget* over = m_window.built() ? static_cast<QWidget*>(m_window.built()) : m_controls.mainWindow;
+        auto progress = std::make_shared<StepProgress>(over, u"Ovidal tesk:Info"_s,
                                                        u"Copie de sécurité de la base avant sa mise à jour…"_s);
         return Progress([progress](qint64 done, qint64 total) { return progress->step(done, total); });
     };
@@ -57,8 +58,8 @@ LoanController::LoanController(LoanWindow& window, const LoanControls& controls,
     m_completer->setObjectName(QStringLiteral("borrowerCompleter"));
     // The names are matched here (case and accents ignored): the popup shows them as given.
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    m_window.borrowerField->setCompleter(m_completer);
     connectControls();
+    m_window.whenBuilt([this](LoanWindow& window) { connectWindow(window); });
 }
 
 LoanController::~LoanController()
@@ -71,11 +72,6 @@ void LoanController::connectControls()
 {
     const LoanControls& c = m_controls;
     connect(c.lendButton, &QPushButton::clicked, this, &LoanController::open);
-    connect(m_window.confirmButton, &QPushButton::clicked, this, &LoanController::confirm);
-    connect(m_window.cancelButton, &QPushButton::clicked, this, &LoanController::cancel);
-    connect(m_window.calendar, &QCalendarWidget::selectionChanged, this, &LoanController::keepReturnAfterLoan);
-    connect(m_window.calendar, &QCalendarWidget::selectionChanged, this, &LoanController::dueFollowsLoanDay);
-    connect(m_window.dueEdit, &QDateEdit::dateChanged, this, [this] { m_dueEdited = true; });
 
     for (QRadioButton* option : {c.allLoansOption, c.openLoansOption, c.dateRangeOption, c.overdueOption}) {
         if (!option)
@@ -85,8 +81,12 @@ void LoanController::connectControls()
                 optionChosen();
         });
     }
-    for (QCalendarWidget* calendar : {c.startCalendar, c.endCalendar})
-        connect(calendar, &QCalendarWidget::selectionChanged, this, &LoanController::calendarsChanged);
+    c.dateCalendars->whenBuilt([this](const std::array<QCalendarWidget*, 2>& calendars) {
+        for (QCalendarWidget* calendar : calendars) {
+            calendar->setEnabled(m_controls.dateRangeOption->isChecked());
+            connect(calendar, &QCalendarWidget::selectionChanged, this, &LoanController::calendarsChanged);
+        }
+    });
     for (QLineEdit* field : {c.titleFilterField, c.borrowerFilterField})
         connect(field, &QLineEdit::textChanged, this, [this] {
             noticeElsewhere();
@@ -104,12 +104,22 @@ void LoanController::connectControls()
         connect(c.calendarExportButton, &QPushButton::clicked, this, &LoanController::exportCalendar);
     if (c.bookHistoryButton)
         connect(c.bookHistoryButton, &QPushButton::clicked, this, &LoanController::openBookHistory);
-    connect(m_window.borrowerField, &QLineEdit::textEdited, this, [this](const QString& text) {
+    c.loanList->installEventFilter(this);
+}
+
+void LoanController::connectWindow(LoanWindow& window)
+{
+    window.borrowerField->setCompleter(m_completer);
+    connect(window.confirmButton, &QPushButton::clicked, this, &LoanController::confirm);
+    connect(window.cancelButton, &QPushButton::clicked, this, &LoanController::cancel);
+    connect(window.calendar, &QCalendarWidget::selectionChanged, this, &LoanController::keepReturnAfterLoan);
+    connect(window.calendar, &QCalendarWidget::selectionChanged, this, &LoanController::dueFollowsLoanDay);
+    connect(window.dueEdit, &QDateEdit::dateChanged, this, [this] { m_dueEdited = true; });
+    connect(window.borrowerField, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_completions->setStringList(m_names.complete(text));
         if (m_completions->rowCount() > 0)
             m_completer->complete();
     });
-    c.loanList->installEventFilter(this);
 }
 
 bool LoanController::eventFilter(QObject* watched, QEvent* event)
@@ -143,39 +153,39 @@ void LoanController::open()
     QWidget* main = m_controls.mainWindow;
     main->setEnabled(false);
     // The loan window is a window of its own: it stays usable while its owner is disabled.
-    m_window.setEnabled(true);
+    m_window->setEnabled(true);
     const QRect frame = main->frameGeometry();
-    m_window.setGeometry((frame.width() - loanWindowWidth) / 2 + frame.x(),
+    m_window->setGeometry((frame.width() - loanWindowWidth) / 2 + frame.x(),
                          (frame.height() - loanWindowHeight) / 2 + frame.y(), loanWindowWidth, loanWindowHeight);
-    m_window.titleLabel->setText(m_controls.bookTitleLabel->text());
-    m_window.show();
-    m_window.raise();
-    m_window.activateWindow();
+    m_window->titleLabel->setText(m_controls.bookTitleLabel->text());
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
 
     // A return is never dated before its loan: the calendar opens on the later of today and the loan date.
     QDate day = m_clock.today();
     if (m_returnMode)
         day = std::max(day, Dates::dateOf(m_shown.loanDate));
     m_dueEdited = false;
-    m_window.calendar->setSelectedDate(day);
+    m_window->calendar->setSelectedDate(day);
     dueFollowsLoanDay();
-    m_window.dueLabel->setVisible(!m_returnMode);
-    m_window.dueEdit->setVisible(!m_returnMode);
+    m_window->dueLabel->setVisible(!m_returnMode);
+    m_window->dueEdit->setVisible(!m_returnMode);
 
     if (m_returnMode) {
-        m_window.promptLabel->setText(u"ce livre a été prêté à "_s + m_shown.borrower);
-        m_window.borrowerField->hide();
-        m_window.setConfirmAction(u"Enregistrer le retour"_s);
-        m_window.calendar->setFocus();
+        m_window->promptLabel->setText(u"ce livre a été prêté à "_s + m_shown.borrower);
+        m_window->borrowerField->hide();
+        m_window->setConfirmAction(u"Enregistrer le retour"_s);
+        m_window->calendar->setFocus();
     } else {
         m_names = BorrowerNames(LoanLedger(m_base, periodDays()).borrowerNames().value_or(QStringList()));
         m_completions->setStringList({});
-        m_window.promptLabel->setText(u"Vous allez prêter ce livre:"_s);
-        m_window.borrowerField->show();
-        m_window.setConfirmAction(u"Enregistrer le prêt"_s);
-        m_window.borrowerField->setFocus();
+        m_window->promptLabel->setText(u"Vous allez prêter ce livre:"_s);
+        m_window->borrowerField->show();
+        m_window->setConfirmAction(u"Enregistrer le prêt"_s);
+        m_window->borrowerField->setFocus();
         // The kept name is selected: typing replaces it, Enter keeps it.
-        m_window.borrowerField->selectAll();
+        m_window->borrowerField->selectAll();
     }
 }
 
@@ -184,8 +194,8 @@ void LoanController::keepReturnAfterLoan()
     if (!m_open || !m_returnMode)
         return;
     const QDate loanDay = Dates::dateOf(m_shown.loanDate);
-    if (m_window.calendar->selectedDate() < loanDay)
-        m_window.calendar->setSelectedDate(loanDay);
+    if (m_window->calendar->selectedDate() < loanDay)
+        m_window->calendar->setSelectedDate(loanDay);
 }
 
 int LoanController::periodDays() const
@@ -197,14 +207,14 @@ void LoanController::dueFollowsLoanDay()
 {
     if (!m_open || m_returnMode)
         return;
-    const QDate loanDay = m_window.calendar->selectedDate();
-    const QSignalBlocker blocker(m_window.dueEdit);
-    const QDate chosen = m_window.dueEdit->date();
-    m_window.dueEdit->setMinimumDate(DueDates::earliest(loanDay));
+    const QDate loanDay = m_window->calendar->selectedDate();
+    const QSignalBlocker blocker(m_window->dueEdit);
+    const QDate chosen = m_window->dueEdit->date();
+    m_window->dueEdit->setMinimumDate(DueDates::earliest(loanDay));
     if (!m_dueEdited)
-        m_window.dueEdit->setDate(loanDay.addDays(periodDays()));
+        m_window->dueEdit->setDate(loanDay.addDays(periodDays()));
     else if (chosen < loanDay)
-        m_window.dueEdit->setDate(loanDay);
+        m_window->dueEdit->setDate(loanDay);
 }
 
 void LoanController::confirm()
@@ -212,20 +222,20 @@ void LoanController::confirm()
     if (!m_open)
         return;
     noticeElsewhere();
-    const QDate day = m_window.calendar->selectedDate();
+    const QDate day = m_window->calendar->selectedDate();
     const qint64 bookId = m_shown.bookId;
     const int version = m_base.version();
     Loans::Outcome outcome = Loans::Outcome::NotRecorded;
     if (m_returnMode) {
         outcome = m_loans.returnBook(bookId, day);
     } else {
-        const QString borrower = m_window.borrowerField->text();
+        const QString borrower = m_window->borrowerField->text();
         if (borrower.isEmpty()) {
             // Nothing was written: the list stays as it is.
             m_dialogs.information(u"OVIDAL TESK"_s, u"Vous n'avez pas choisit à qui vous avez prêté ce livre."_s);
             return;
         }
-        outcome = m_loans.lend(bookId, borrower, day, m_window.dueEdit->date());
+        outcome = m_loans.lend(bookId, borrower, day, m_window->dueEdit->date());
         if (m_base.version() != version)
             m_controls.versionLine->setText(m_base.versionLine());
     }
@@ -256,9 +266,9 @@ void LoanController::close()
     m_open = false;
     m_returnMode = false;
     m_controls.mainWindow->setEnabled(true);
-    m_window.hide();
-    m_window.titleLabel->clear();
-    m_window.calendar->setSelectedDate(m_clock.today());
+    m_window->hide();
+    m_window->titleLabel->clear();
+    m_window->calendar->setSelectedDate(m_clock.today());
 }
 
 LoanFilter LoanController::filter() const
@@ -269,8 +279,11 @@ LoanFilter LoanController::filter() const
         filter.option = LoanFilter::Option::Open;
     else if (c.dateRangeOption->isChecked())
         filter.option = LoanFilter::Option::DateRange;
-    filter.start = c.startCalendar->selectedDate();
-    filter.end = c.endCalendar->selectedDate();
+    if (filter.option == LoanFilter::Option::DateRange) {
+        const std::array<QCalendarWidget*, 2>& calendars = **c.dateCalendars;
+        filter.start = calendars[0]->selectedDate();
+        filter.end = calendars[1]->selectedDate();
+    }
     filter.title = c.titleFilterField->text();
     filter.borrower = c.borrowerFilterField->text();
     filter.folded = m_folded;
@@ -484,13 +497,17 @@ void LoanController::optionChosen()
 {
     const LoanControls& c = m_controls;
     const bool dates = c.dateRangeOption->isChecked();
-    for (QWidget* control : std::initializer_list<QWidget*>{c.startLabel, c.startCalendar, c.endLabel, c.endCalendar})
+    for (QWidget* control : {c.startLabel, c.endLabel})
         control->setEnabled(dates);
-    if (dates) {
-        const QSignalBlocker startBlocker(c.startCalendar);
-        const QSignalBlocker endBlocker(c.endCalendar);
-        c.startCalendar->setSelectedDate(m_clock.today());
-        c.endCalendar->setSelectedDate(m_clock.today());
+    // Calendars not built yet are built as the option leaves them.
+    if (dates || c.dateCalendars->built()) {
+        for (QCalendarWidget* calendar : **c.dateCalendars) {
+            calendar->setEnabled(dates);
+            if (dates) {
+                const QSignalBlocker blocker(calendar);
+                calendar->setSelectedDate(m_clock.today());
+            }
+        }
     }
     noticeElsewhere();
     applyFilters();
@@ -499,9 +516,10 @@ void LoanController::optionChosen()
 void LoanController::calendarsChanged()
 {
     const LoanControls& c = m_controls;
-    if (c.endCalendar->selectedDate() < c.startCalendar->selectedDate()) {
-        const QSignalBlocker blocker(c.endCalendar);
-        c.endCalendar->setSelectedDate(c.startCalendar->selectedDate());
+    const auto [start, end] = **c.dateCalendars;
+    if (end->selectedDate() < start->selectedDate()) {
+        const QSignalBlocker blocker(end);
+        end->setSelectedDate(start->selectedDate());
     }
     noticeElsewhere();
     applyFilters();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/Deferred.h"
 #include "lending/BorrowerNames.h"
 #include "loans/KeptLoans.h"
 #include "loans/LoanFilter.h"
@@ -8,6 +9,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
 #include <unordered_map>
 
@@ -41,9 +43,9 @@ struct LoanControls {
     QRadioButton* dateRangeOption = nullptr;
     QRadioButton* overdueOption = nullptr; // open loans whose due date is past, with their days late
     QLabel* startLabel = nullptr;
-    QCalendarWidget* startCalendar = nullptr;
     QLabel* endLabel = nullptr;
-    QCalendarWidget* endCalendar = nullptr;
+    // The start and end calendars, built when first asked for.
+    Deferred<std::array<QCalendarWidget*, 2>>* dateCalendars = nullptr;
     QAbstractItemView* loanList = nullptr;
     LoanListModel* loanModel = nullptr;
     QLineEdit* titleFilterField = nullptr;
@@ -69,7 +71,8 @@ class LoanController : public QObject
 {
     Q_OBJECT
 public:
-    LoanController(LoanWindow& window, const LoanControls& controls, CatalogueBase& base, Dialogs& dialogs,
+    // The loan window is built when first opened.
+    LoanController(Deferred<LoanWindow>& window, const LoanControls& controls, CatalogueBase& base, Dialogs& dialogs,
                    const Clock& clock);
     ~LoanController() override;
 
@@ -122,6 +125,7 @@ protected:
 
 private:
     void connectControls();
+    void connectWindow(LoanWindow& window);
     void noticeElsewhere();
     QString readFailureText(const QString& cause = QString()) const;
     bool loansShown() const;
@@ -145,7 +149,7 @@ private:
     // Selects the listed row of loanId; nothing when it is not listed.
     void selectLoan(qint64 loanId);
 
-    LoanWindow& m_window;
+    Deferred<LoanWindow>& m_window;
     LoanControls m_controls;
     CatalogueBase& m_base;
     Dialogs& m_dialogs;

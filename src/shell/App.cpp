@@ -23,7 +23,9 @@
 #include "tools/CopiesController.h"
 #include "tools/StatisticsController.h"
 #include "kit/RecordListView.h"
+#include "kit/Resources.h"
 #include "kit/StepProgress.h"
+#include "kit/Widgets.h"
 
 #include <QCalendarWidget>
 #include <SQLiteCpp/Database.h>
@@ -46,6 +48,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int baseEntryPathRole = Qt::UserRole;
+// The built-in pictures shown where a book has no cover and an author no portrait.
+constexpr int defaultCover = 3;
+constexpr int defaultPortrait = 4;
 
 LoanControls loanControls(MainWindow& w)
 {
@@ -60,9 +65,8 @@ LoanControls loanControls(MainWindow& w)
             .dateRangeOption = w.dateRangeOption,
             .overdueOption = w.overdueOption,
             .startLabel = w.startLabel,
-            .startCalendar = w.startCalendar,
             .endLabel = w.endLabel,
-            .endCalendar = w.endCalendar,
+            .dateCalendars = &w.dateCalendars,
             .loanList = w.loanList,
             .loanModel = w.loanModel,
             .titleFilterField = w.titleFilterField,
@@ -125,24 +129,32 @@ void App::buildWindows()
 {
     if (m_main)
         return;
-    m_entry = std::make_unique<EntryWindow>();
-    m_entry->hide();
-    StartupTrace::mark("entry window");
+    m_entry.setMake([] {
+        auto entry = std::make_unique<EntryWindow>();
+        entry->hide();
+        return entry;
+    });
+    m_entry.whenBuilt([this](EntryWindow& entry) { connectEntryWindow(entry); });
     m_main = std::make_unique<MainWindow>();
     m_main->hide();
     StartupTrace::mark("main window");
-    m_print = std::make_unique<PrintWindow>();
-    m_print->hide();
-    StartupTrace::mark("print window");
-    m_loan = std::make_unique<LoanWindow>(m_main.get());
-    m_loan->hide();
-    StartupTrace::mark("loan window");
+    m_print.setMake([] {
+        auto print = std::make_unique<PrintWindow>();
+        print->hide();
+        return print;
+    });
+    m_print.whenBuilt([this](PrintWindow& print) { connectPrintWindow(print); });
+    m_loan.setMake([this] {
+        auto loan = std::make_unique<LoanWindow>(m_main.get());
+        loan->hide();
+        return loan;
+    });
     m_dialogs.setParentWindow(m_main.get());
-    m_browser = std::make_unique<Browser>(*m_main, *m_entry, m_queries);
+    m_browser = std::make_unique<Browser>(*m_main, m_entry, m_queries);
     m_entryController =
-        std::make_unique<EntryController>(*m_main, *m_entry, m_base, m_queries, *m_browser, m_dialogs, m_clock);
+        std::make_unique<EntryController>(*m_main, m_entry, m_base, m_queries, *m_browser, m_dialogs, m_clock);
     m_entryController->saved = [this](bool listsRead, qint64 bookId) { afterWrite(listsRead, bookId); };
-    m_loanController = std::make_unique<LoanController>(*m_loan, loanControls(*m_main), m_base, m_dialogs, m_clock);
+    m_loanController = std::make_unique<LoanController>(m_loan, loanControls(*m_main), m_base, m_dialogs, m_clock);
     m_loanController->shownBook = [this] {
         const ShownBook& shown = m_browser->shownBook();
         return ShownLoan{shown.id, shown.lent, shown.borrower, shown.loanDate};
@@ -166,11 +178,8 @@ void App::buildWindows()
     };
     // Templates, "impprov.html" and the donation page are written in one folder.
     const QString documentFolder = DocumentFolder::current();
-    m_printController = std::make_unique<PrintController>(*m_main, *m_print, m_base, m_dialogs, documentFolder);
-    m_printController->overdueContext = [this] {
-        return DataSetContext{m_clock.today(), m_preferences->loanPeriodDays()};
-    };
-    m_layoutController = std::make_unique<LayoutController>(*m_main, *m_entry, *m_print);
+    m_documentFolder = documentFolder;
+    m_layoutController = std::make_unique<LayoutController>(*m_main, m_entry, m_print);
     m_infoController = std::make_unique<InfoController>(*m_main, *m_main->aboutButton, documentFolder);
     m_preferencesController = std::make_unique<PreferencesController>(*m_preferences, m_dialogs);
     connect(m_main->preferencesButton, &QPushButton::clicked, this,
@@ -227,11 +236,9 @@ void App::buildWindows()
             &StatisticsController::open);
     connect(this, &App::catalogueChangedElsewhere, m_statisticsController.get(), &StatisticsController::refresh);
     connectMainWindow();
-    connectEntryWindow();
-    connectPrintWindow();
+    connect(m_main->printButton, &QPushButton::clicked, this, [this] { printController().open(); });
 
     m_main->installEventFilter(this);
-    m_entry->installEventFilter(this);
     connect(m_main->tabs, &QTabWidget::currentChanged, this, [this] { checkElsewhere(); });
     m_idleCheck.setInterval(idleCheckMs);
     connect(&m_idleCheck, &QTimer::timeout, this, [this] {
@@ -249,10 +256,10 @@ bool App::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_main.get() && event->type() == QEvent::WindowActivate)
         checkElsewhere();
-    else if (watched == m_entry.get() && event->type() == QEvent::Hide && m_rereadPending)
+    else if (watched == m_entry.built() && event->type() == QEvent::Hide && m_rereadPending)
         // After the entry window's own save or cancel has updated the lists.
         QTimer::singleShot(0, this, [this] {
-            if (m_rereadPending && !m_entry->isVisible())
+            if (m_rereadPending && !entryVisible())
                 rereadElsewhereChanges();
         });
     return QObject::eventFilter(watched, event);
@@ -262,7 +269,7 @@ bool App::checkElsewhere()
 {
     if (!m_browser || m_watcher.check() != DataVersionWatcher::Check::Changed)
         return false;
-    if (m_entry->isVisible())
+    if (entryVisible())
         m_rereadPending = true;
     else
         rereadElsewhereChanges();
@@ -309,7 +316,7 @@ void App::listsRead(quint64 generation, MainListsReader::Lists lists)
     sqlite3* connection = m_base.db() ? m_base.db()->getHandle() : nullptr;
     if (connection != m_readerConnection)
         return; // another base was opened meanwhile, and read whole
-    if (m_entry->isVisible()) {
+    if (entryVisible()) {
         // Its edits stay; the lists are read again once it closes.
         m_rereadPending = true;
         return;
@@ -391,7 +398,8 @@ void App::applySearchMode()
     const Preferences::SearchMode mode = m_preferences->searchMode();
     m_browser->setSearchMode(mode);
     m_loanController->setFoldedFilters(mode != Preferences::SearchMode::Exact);
-    m_printController->setSearchMode(mode);
+    if (m_printController)
+        m_printController->setSearchMode(mode);
 }
 
 void App::refreshAllLists()
@@ -546,13 +554,51 @@ void App::reportReadError()
                           BaseOpener::failureText(CatalogueBase::OpenOutcome::Damaged, m_base.path()));
 }
 
-void App::connectEntryWindow()
+EntryWindow& App::entryWindow()
 {
-    connect(m_entry.get(), &EntryWindow::closeRequested, this, &App::endProgram);
+    return *m_entry;
 }
 
-void App::connectPrintWindow()
+LoanWindow& App::loanWindow()
 {
-    connect(m_print.get(), &PrintWindow::closeRequested, this, &App::endProgram);
-    connect(m_main->printButton, &QPushButton::clicked, m_printController.get(), &PrintController::open);
+    return *m_loan;
+}
+
+PrintWindow& App::printWindow()
+{
+    return *m_print;
+}
+
+PrintController& App::printController()
+{
+    m_print.get();
+    return *m_printController;
+}
+
+bool App::entryVisible() const
+{
+    const EntryWindow* entry = m_entry.built();
+    return entry && entry->isVisible();
+}
+
+void App::connectEntryWindow(EntryWindow& entry)
+{
+    // The default pictures as the main window shows them.
+    ui::showPicture(entry.coverView, defaultCover);
+    ui::showPicture(entry.author.portraitView, defaultPortrait);
+    ui::showPicture(entry.coAuthor.portraitView, defaultPortrait);
+    entry.installEventFilter(this);
+    connect(&entry, &EntryWindow::closeRequested, this, &App::endProgram);
+}
+
+void App::connectPrintWindow(PrintWindow& print)
+{
+    print.booksToggle->setIcon(QIcon(Resources::picture(defaultCover)));
+    print.authorsToggle->setIcon(QIcon(Resources::picture(defaultPortrait)));
+    connect(&print, &PrintWindow::closeRequested, this, &App::endProgram);
+    m_printController = std::make_unique<PrintController>(*m_main, print, m_base, m_dialogs, m_documentFolder);
+    m_printController->overdueContext = [this] {
+        return DataSetContext{m_clock.today(), m_preferences->loanPeriodDays()};
+    };
+    m_printController->setSearchMode(m_preferences->searchMode());
 }

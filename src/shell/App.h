@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "catalogue/BookDeletion.h"
+#include "kit/Deferred.h"
 #include "catalogue/CatalogueQueries.h"
 #include "catalogue/Classification.h"
 #include "shell/BaseOperations.h"
@@ -50,8 +51,8 @@ public:
         const QString& preferencesPath = QString());
     ~App() override;
 
-    // Builds the entry, main, print and loan windows in this order, each hidden right after it is built,
-    // and connects their controls.
+    // Builds the main window, hidden, and connects its controls; the entry, print and loan windows (and the print
+    // window's controller) are built when first opened or asked for.
     void buildWindows();
 
     CatalogueBase& base() { return m_base; }
@@ -61,13 +62,16 @@ public:
     Clock& clock() { return m_clock; }
     BaseOperations& baseOperations() { return m_baseOperations; }
     MainWindow& mainWindow() { return *m_main; }
-    EntryWindow& entryWindow() { return *m_entry; }
-    PrintWindow& printWindow() { return *m_print; }
-    LoanWindow& loanWindow() { return *m_loan; }
+    // The entry, print and loan windows, built on the first call.
+    EntryWindow& entryWindow();
+    PrintWindow& printWindow();
+    bool entryWindowBuilt() const { return m_entry.built(); }
+    bool printWindowBuilt() const { return m_print.built(); }
+    LoanWindow& loanWindow();
     Browser& browser() { return *m_browser; }
     EntryController& entryController() { return *m_entryController; }
     LoanController& loanController() { return *m_loanController; }
-    PrintController& printController() { return *m_printController; }
+    PrintController& printController();
     LayoutController& layoutController() { return *m_layoutController; }
     InfoController& infoController() { return *m_infoController; }
     PreferencesController& preferencesController() { return *m_preferencesController; }
@@ -137,8 +141,10 @@ private:
     // The search mode of the preferences, given to every window that searches.
     void applySearchMode();
 
-    void connectEntryWindow();
-    void connectPrintWindow();
+    // Hooks run when the entry window and the print window are built.
+    void connectEntryWindow(EntryWindow& entry);
+    void connectPrintWindow(PrintWindow& print);
+    bool entryVisible() const;
     std::optional<BaseEntry> selectedBase() const;
     static std::optional<Classification::Selected> selectedEntry(const QListWidget* list);
 
@@ -151,10 +157,10 @@ private:
     CatalogueQueries m_queries{m_base};
     Classification m_classification{m_base, m_dialogs, [this] { refreshClassification(); }};
     BookDeletion m_bookDeletion{m_base, m_dialogs};
-    std::unique_ptr<EntryWindow> m_entry;
+    Deferred<EntryWindow> m_entry;
     std::unique_ptr<MainWindow> m_main;
-    std::unique_ptr<PrintWindow> m_print;
-    std::unique_ptr<LoanWindow> m_loan;
+    Deferred<PrintWindow> m_print;
+    Deferred<LoanWindow> m_loan;
     std::unique_ptr<Browser> m_browser;
     std::unique_ptr<EntryController> m_entryController;
     std::unique_ptr<LoanController> m_loanController;
@@ -162,6 +168,7 @@ private:
     std::unique_ptr<LayoutController> m_layoutController;
     std::unique_ptr<InfoController> m_infoController;
     std::unique_ptr<PreferencesController> m_preferencesController;
+    QString m_documentFolder;
     DataVersionWatcher m_watcher{m_base};
     QTimer m_idleCheck;
     // Another program's changes wait for the entry window to close.

@@ -44,10 +44,14 @@ QString countText(const QString& prefix, const std::optional<qint64>& count)
 
 } // namespace
 
-Browser::Browser(MainWindow& main, EntryWindow& entry, CatalogueQueries& queries)
+Browser::Browser(MainWindow& main, Deferred<EntryWindow>& entry, CatalogueQueries& queries)
     : m_main(main), m_entry(entry), m_queries(queries)
 {
     connectMainWindow();
+    m_entry.whenBuilt([this](EntryWindow&) {
+        fillStorageCombo();
+        fillCategoryCombo();
+    });
 }
 
 void Browser::connectMainWindow()
@@ -207,7 +211,8 @@ bool Browser::refreshLists(const std::function<std::optional<RecordRows>(Kind)>&
     m_tree = m_queries.categoryTree();
     fillCategories();
     w.subCategoryList->clear();
-    m_entry.subCategoryCombo->clear();
+    if (EntryWindow* entry = m_entry.built())
+        entry->subCategoryCombo->clear();
 
     const CatalogueCounts counts = countsOfLists();
     showCounts(counts);
@@ -324,13 +329,23 @@ void Browser::fillStorage()
 {
     MainWindow& w = m_main;
     w.storageList->clear();
-    m_entry.storageCombo->clear();
     for (const RecordRow& row : m_storage.value_or(RecordRows{})) {
         auto* item = new QListWidgetItem(row.text, w.storageList);
         item->setData(idRole, row.id);
-        m_entry.storageCombo->addItem(row.text, row.id);
     }
-    m_entry.storageCombo->setCurrentIndex(-1);
+    fillStorageCombo();
+}
+
+void Browser::fillStorageCombo()
+{
+    EntryWindow* entry = m_entry.built();
+    if (!entry)
+        return;
+    QComboBox* combo = entry->storageCombo;
+    combo->clear();
+    for (const RecordRow& row : m_storage.value_or(RecordRows{}))
+        combo->addItem(row.text, row.id);
+    combo->setCurrentIndex(-1);
 }
 
 void Browser::fillCategories()
@@ -338,7 +353,6 @@ void Browser::fillCategories()
     MainWindow& w = m_main;
     w.categoryTree->clear();
     w.categoryList->clear();
-    m_entry.categoryCombo->clear();
     QList<QTreeWidgetItem*> topItems;
     for (const CategoryNode& node : m_tree.value_or(std::vector<CategoryNode>{})) {
         auto* top = new QTreeWidgetItem(QStringList{node.text});
@@ -350,10 +364,21 @@ void Browser::fillCategories()
         topItems << top;
         auto* item = new QListWidgetItem(node.text, w.categoryList);
         item->setData(idRole, node.idc);
-        m_entry.categoryCombo->addItem(node.text, node.idc);
     }
     w.categoryTree->addTopLevelItems(topItems);
-    m_entry.categoryCombo->setCurrentIndex(-1);
+    fillCategoryCombo();
+}
+
+void Browser::fillCategoryCombo()
+{
+    EntryWindow* entry = m_entry.built();
+    if (!entry)
+        return;
+    QComboBox* combo = entry->categoryCombo;
+    combo->clear();
+    for (const CategoryNode& node : m_tree.value_or(std::vector<CategoryNode>{}))
+        combo->addItem(node.text, node.idc);
+    combo->setCurrentIndex(-1);
 }
 
 // The lists hold every row of their tables: their sizes are the counts, read by their statements only when a
@@ -413,9 +438,11 @@ void Browser::showFullLists()
         list->setCurrentItem(nullptr);
     }
     w.subCategoryList->clear();
-    m_entry.storageCombo->setCurrentIndex(-1);
-    m_entry.categoryCombo->setCurrentIndex(-1);
-    m_entry.subCategoryCombo->clear();
+    if (EntryWindow* entry = m_entry.built()) {
+        entry->storageCombo->setCurrentIndex(-1);
+        entry->categoryCombo->setCurrentIndex(-1);
+        entry->subCategoryCombo->clear();
+    }
 }
 
 bool Browser::placeRecord(Kind kind, qint64 id)

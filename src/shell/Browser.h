@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "catalogue/CatalogueQueries.h"
+#include "kit/Deferred.h"
 #include "store/Preferences.h"
 
 #include <QObject>
@@ -36,7 +37,8 @@ class Browser : public QObject
 {
     Q_OBJECT
 public:
-    Browser(MainWindow& main, EntryWindow& entry, CatalogueQueries& queries);
+    // The entry window's choice lists are filled once it is built, from the rows last read.
+    Browser(MainWindow& main, Deferred<EntryWindow>& entry, CatalogueQueries& queries);
     // What the loan banner adds about the due date of an open loan (loan id, loan date); empty adds nothing.
     std::function<QString(qint64, qint64)> dueWording;
 
@@ -127,11 +129,15 @@ private:
     // Rebuilds the classification lists and combos from the rows last read.
     void fillStorage();
     void fillCategories();
+    // The entry window's storage and category combos from the rows last read, nothing chosen; nothing while the
+    // window is not built.
+    void fillStorageCombo();
+    void fillCategoryCombo();
     void showCounts(const CatalogueCounts& counts);
     CatalogueCounts countsOfLists() const;
 
     MainWindow& m_main;
-    EntryWindow& m_entry;
+    Deferred<EntryWindow>& m_entry;
     CatalogueQueries& m_queries;
     ShownBook m_shown;
     ListState m_lists[3]; // by Kind

@@ -85,7 +85,7 @@ void setId(QLabel* idLabel, const QString& id)
 
 } // namespace
 
-EntryController::EntryController(MainWindow& main, EntryWindow& entry, CatalogueBase& base, CatalogueQueries& queries,
+EntryController::EntryController(MainWindow& main, Deferred<EntryWindow>& entry, CatalogueBase& base, CatalogueQueries& queries,
                                  Browser& browser, Dialogs& dialogs, const Clock& clock)
     : m_main(main), m_entry(entry), m_base(base), m_queries(queries), m_browser(browser), m_dialogs(dialogs),
       m_save(base, dialogs, clock)
@@ -95,17 +95,21 @@ EntryController::EntryController(MainWindow& main, EntryWindow& entry, Catalogue
 
 void EntryController::connectWindow()
 {
-    EntryWindow& e = m_entry;
     connect(m_main.newEntryButton, &QPushButton::clicked, this, &EntryController::openForNew);
     connect(m_main.editButton, &QPushButton::clicked, this, [this] {
         if (const qint64 id = m_main.selectedBookId())
             openForModification(id);
     });
+    m_entry.whenBuilt([this](EntryWindow& e) { connectEntryWindow(e); });
+}
+
+void EntryController::connectEntryWindow(EntryWindow& e)
+{
     connect(e.saveButton, &QPushButton::clicked, this, &EntryController::save);
     connect(e.cancelButton, &QPushButton::clicked, this, &EntryController::cancel);
     connect(e.categoryCombo, &QComboBox::currentIndexChanged, this, &EntryController::categoryChosen);
     connect(e.chooseCoverButton, &QPushButton::clicked, this,
-            [this] { choosePicture(m_entry.coverView, m_entry.pendingCover); });
+            [this] { choosePicture(m_entry->coverView, m_entry->pendingCover); });
     for (AuthorForm* form : {&e.author, &e.coAuthor}) {
         connect(form->choosePicture, &QPushButton::clicked, this,
                 [this, form] { choosePicture(form->portraitView, form->pendingImage); });
@@ -117,14 +121,14 @@ void EntryController::connectWindow()
         });
     }
     connect(e.isbnField, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_entry.isbnHintLabel->setText(Isbn::hint(text));
+        m_entry->isbnHintLabel->setText(Isbn::hint(text));
         const Isbn::Check::Kind kind = Isbn::check(text).kind;
-        ui::setColours(m_entry.isbnHintLabel, kind == Isbn::Check::Kind::Valid ? ui::rgb(0, 150, 0) : ui::rgb(150, 0, 0));
+        ui::setColours(m_entry->isbnHintLabel, kind == Isbn::Check::Kind::Valid ? ui::rgb(0, 150, 0) : ui::rgb(150, 0, 0));
     });
     connect(e.publisher.name, &QLineEdit::textChanged, this, &EntryController::publisherNameSearch);
     e.publisher.name->installEventFilter(this);
     connect(e.publisher.list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (const qint64 id = MainWindow::selectedId(m_entry.publisher.list))
+        if (const qint64 id = MainWindow::selectedId(m_entry->publisher.list))
             loadPublisher(id);
     });
 }
@@ -132,11 +136,11 @@ void EntryController::connectWindow()
 bool EntryController::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        if (watched == m_entry.author.name)
-            authorNameSearch(m_entry.author);
-        else if (watched == m_entry.coAuthor.name)
-            authorNameSearch(m_entry.coAuthor);
-        else if (watched == m_entry.publisher.name)
+        if (watched == m_entry->author.name)
+            authorNameSearch(m_entry->author);
+        else if (watched == m_entry->coAuthor.name)
+            authorNameSearch(m_entry->coAuthor);
+        else if (watched == m_entry->publisher.name)
             publisherNameSearch();
     }
     return QObject::eventFilter(watched, event);
@@ -144,13 +148,15 @@ bool EntryController::eventFilter(QObject* watched, QEvent* event)
 
 void EntryController::showInPlaceOfMain()
 {
+    // Built (and laid out) on its first opening, while the main window still shows.
+    EntryWindow& entry = *m_entry;
     const QPoint position = m_main.pos();
     const QSize size = m_main.size();
     m_main.hide();
-    m_entry.move(position);
+    entry.move(position);
     // No sizing border: the window takes the main window's size and keeps it while it is open.
-    m_entry.setFixedSize(size);
-    m_entry.show();
+    entry.setFixedSize(size);
+    entry.show();
 }
 
 void EntryController::forgetLoaded()
@@ -163,10 +169,10 @@ void EntryController::forgetLoaded()
 
 void EntryController::backToMain()
 {
-    m_entry.resetForm();
+    m_entry->resetForm();
     forgetLoaded();
     m_main.show();
-    m_entry.hide();
+    m_entry->hide();
 }
 
 void EntryController::openForNew()
@@ -186,7 +192,7 @@ bool EntryController::openForModification(qint64 bookId)
 
 void EntryController::showRecord(const BookRecord& book)
 {
-    EntryWindow& e = m_entry;
+    EntryWindow& e = *m_entry;
     setId(e.bookIdLabel, QString::number(book.id));
     showInPlaceOfMain();
     const QScopedValueRollback loading(m_loading, true);
@@ -241,7 +247,7 @@ void EntryController::loadAuthor(AuthorForm& form, qint64 id)
     // author and is never lost because it does not decode.
     form.pendingImage = person->image;
     Browser::showStoredPicture(form.portraitView, form.pendingImage, 4);
-    auto& loaded = &form == &m_entry.coAuthor ? m_loadedCoAuthor : m_loadedAuthor;
+    auto& loaded = &form == &m_entry->coAuthor ? m_loadedCoAuthor : m_loadedAuthor;
     loaded.reset();
     if (row)
         loaded = std::make_shared<const LoadedRecord<PersonForm>>(LoadedRecord<PersonForm>{readPerson(form), *row});
@@ -254,7 +260,7 @@ void EntryController::loadPublisher(qint64 id)
         return;
     const std::optional<StoredRow> row = EntryRecords::storedRow(m_base, EntryRecords::Table::Publisher, id);
     const QScopedValueRollback loading(m_loading, true);
-    PublisherForm& form = m_entry.publisher;
+    PublisherForm& form = m_entry->publisher;
     form.name->setText(publisher->name);
     form.address1->setText(publisher->address1);
     form.address2->setText(publisher->address2);
@@ -288,7 +294,7 @@ void EntryController::publisherNameSearch()
 {
     if (m_loading)
         return;
-    PublisherForm& form = m_entry.publisher;
+    PublisherForm& form = m_entry->publisher;
     form.model->clear();
     const QString typed = form.name->text();
     if (typed.isEmpty())
@@ -299,12 +305,12 @@ void EntryController::publisherNameSearch()
 
 void EntryController::categoryChosen()
 {
-    const std::optional<qint64> category = selectedData(m_entry.categoryCombo);
+    const std::optional<qint64> category = selectedData(m_entry->categoryCombo);
     if (!category) {
-        m_entry.subCategoryCombo->clear();
+        m_entry->subCategoryCombo->clear();
         return;
     }
-    m_browser.fillSubCategories(m_entry.subCategoryCombo, *category);
+    m_browser.fillSubCategories(m_entry->subCategoryCombo, *category);
 }
 
 void EntryController::choosePicture(QLabel* view, QByteArray& pending)
@@ -334,11 +340,11 @@ void EntryController::cancel()
 
 bool EntryController::reload()
 {
-    const QString bookId = m_entry.bookIdLabel->text();
+    const QString bookId = m_entry->bookIdLabel->text();
     if (!bookId.isEmpty()) {
         // Read before the form is reset: a book gone, or a read that fails, leaves the user's edits shown.
         if (const std::optional<BookRecord> book = EntryRecords::book(m_base, bookId.toLongLong())) {
-            m_entry.resetForm();
+            m_entry->resetForm();
             showRecord(*book);
             return true;
         }
@@ -354,9 +360,9 @@ bool EntryController::reload()
         return true;
     }
     if (m_loadedAuthor)
-        loadAuthor(m_entry.author, m_loadedAuthor->shown.id.toLongLong());
+        loadAuthor(m_entry->author, m_loadedAuthor->shown.id.toLongLong());
     if (m_loadedCoAuthor)
-        loadAuthor(m_entry.coAuthor, m_loadedCoAuthor->shown.id.toLongLong());
+        loadAuthor(m_entry->coAuthor, m_loadedCoAuthor->shown.id.toLongLong());
     if (m_loadedPublisher)
         loadPublisher(m_loadedPublisher->shown.id.toLongLong());
     return true;
@@ -369,15 +375,15 @@ bool EntryController::offerAsNewBook()
         return false;
     }
     // The form becomes a new book; the author, co-author and publisher keep what was loaded of them.
-    setId(m_entry.bookIdLabel, QString());
-    m_entry.referenceLabel->clear();
+    setId(m_entry->bookIdLabel, QString());
+    m_entry->referenceLabel->clear();
     m_loadedBook.reset();
     return save();
 }
 
 EntryForm EntryController::readForm() const
 {
-    const EntryWindow& e = m_entry;
+    const EntryWindow& e = *m_entry;
     EntryForm form;
     form.title = e.titleField->text();
     form.year = e.yearField->text();
@@ -403,7 +409,7 @@ EntryForm EntryController::readForm() const
 
 QWidget* EntryController::control(EntryField field) const
 {
-    const EntryWindow& e = m_entry;
+    const EntryWindow& e = *m_entry;
     const AuthorForm& a = e.author;
     const AuthorForm& c = e.coAuthor;
     const PublisherForm& p = e.publisher;
@@ -470,9 +476,9 @@ void EntryController::writeBack(const EntryForm& form, const EntryCheck& check)
     };
     for (const auto& [field, value] : texts)
         setText(control(field), *value);
-    setId(m_entry.author.idLabel, form.author.id);
-    setId(m_entry.coAuthor.idLabel, form.coAuthor.id);
-    setId(m_entry.publisher.idLabel, form.publisher.id);
+    setId(m_entry->author.idLabel, form.author.id);
+    setId(m_entry->coAuthor.idLabel, form.coAuthor.id);
+    setId(m_entry->publisher.idLabel, form.publisher.id);
     for (const auto& [field, verdict] : check.verdicts) {
         QWidget* widget = control(field);
         if (const std::optional<QColor> colour = verdictColour(verdict); colour && widget)

@@ -2,6 +2,7 @@
 
 #include "catalogue/EntryForm.h"
 #include "catalogue/EntrySave.h"
+#include "kit/Deferred.h"
 
 #include <QObject>
 #include <functional>
@@ -24,7 +25,8 @@ class EntryController : public QObject
 {
     Q_OBJECT
 public:
-    EntryController(MainWindow& main, EntryWindow& entry, CatalogueBase& base, CatalogueQueries& queries,
+    // The entry window is built when first opened.
+    EntryController(MainWindow& main, Deferred<EntryWindow>& entry, CatalogueBase& base, CatalogueQueries& queries,
                     Browser& browser, Dialogs& dialogs, const Clock& clock);
 
     // After a save and the lists' update: whether every list could be read, and the saved book.
@@ -56,6 +58,7 @@ private:
     void showInPlaceOfMain();
     void backToMain();
     void connectWindow();
+    void connectEntryWindow(EntryWindow& e);
     QWidget* control(EntryField field) const;
 
     // What the form showed right after loading each record, with its stored row; reset with the form.
@@ -74,7 +77,7 @@ private:
     std::shared_ptr<const LoadedRecord<PublisherEntry>> m_loadedPublisher;
 
     MainWindow& m_main;
-    EntryWindow& m_entry;
+    Deferred<EntryWindow>& m_entry;
     CatalogueBase& m_base;
     CatalogueQueries& m_queries;
     Browser& m_browser;

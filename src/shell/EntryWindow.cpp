@@ -208,8 +208,7 @@ EntryWindow::EntryWindow(QWidget* parent)
 void EntryWindow::buildBookArea()
 {
     smallLogo = ui::pictureView(this, "smallLogo", QRect(10, 10, 260, 140), 22);
-    largeLogo = ui::pictureView(this, "largeLogo", QRect(10, 0, 310, 160), 15);
-    largeLogo->hide();
+    largeLogo = ui::pictureViewShownLater(this, "largeLogo", QRect(10, 0, 310, 160), 15);
 
     areaCaption(this, "titleCaption", QRect(270, 10, 60, 20), QStringLiteral("Titre:"), bookColour);
     titleField = capitalsField(this, "titleField", QRect(330, 10, 340, 30), bookColour);

@@ -9,13 +9,14 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <vector>
 
 namespace {
 constexpr int defaultCover = 3;
 constexpr int defaultPortrait = 4;
 } // namespace
 
-LayoutController::LayoutController(MainWindow& main, EntryWindow& entry, PrintWindow& print)
+LayoutController::LayoutController(MainWindow& main, Deferred<EntryWindow>& entry, Deferred<PrintWindow>& print)
     : m_main(main), m_entry(entry), m_print(print), m_layout(main)
 {
     m_layout.afterScaling = [this] { followViews(); };
@@ -26,18 +27,28 @@ void LayoutController::registerControls()
     if (m_registered)
         return;
     m_registered = true;
-    const QString small = QStringLiteral("smallLogo");
-    const QString large = QStringLiteral("largeLogo");
-    LayoutRegistry& registry = m_layout.registry();
     // The loan filters keep their base geometry whatever the window size.
-    registry.addWindow(&m_main, {small, large, QStringLiteral("loanFilterPanel")});
-    registry.addWindow(&m_entry, {small, large});
-    registry.addWindow(&m_print, {small, large, QStringLiteral("hiddenButton")});
-    for (QWidget* window :
-         {static_cast<QWidget*>(&m_main), static_cast<QWidget*>(&m_entry), static_cast<QWidget*>(&m_print)})
-        m_layout.addLogos(window->findChild<QWidget*>(small), window->findChild<QWidget*>(large));
+    addWindow(m_main, {QStringLiteral("loanFilterPanel")});
     m_main.setMinimumSize(ProportionalLayout::baseSize);
     m_main.installEventFilter(this);
+    // A window built later is laid out at once for the main window's present size.
+    m_entry.whenBuilt([this](EntryWindow& entry) {
+        addWindow(entry, {});
+        m_layout.layOut();
+    });
+    m_print.whenBuilt([this](PrintWindow& print) {
+        addWindow(print, {QStringLiteral("hiddenButton")});
+        m_layout.layOut();
+    });
+}
+
+void LayoutController::addWindow(QWidget& window, QStringList kept)
+{
+    const QString small = QStringLiteral("smallLogo");
+    const QString large = QStringLiteral("largeLogo");
+    kept << small << large;
+    m_layout.registry().addWindow(&window, kept);
+    m_layout.addLogos(window.findChild<QWidget*>(small), window.findChild<QWidget*>(large));
 }
 
 bool LayoutController::eventFilter(QObject* watched, QEvent* event)
@@ -53,14 +64,17 @@ void LayoutController::followViews()
     const QSize portraitSize = m_main.portraitView->size();
     Resources::scalePicture(defaultCover, coverSize);
     Resources::scalePicture(defaultPortrait, portraitSize);
-    m_entry.coverView->resize(coverSize);
-    m_entry.author.portraitView->resize(portraitSize);
-    m_entry.coAuthor.portraitView->resize(portraitSize);
+    std::vector<QLabel*> views{m_main.coverView, m_main.portraitView};
+    if (EntryWindow* entry = m_entry.built()) {
+        entry->coverView->resize(coverSize);
+        entry->author.portraitView->resize(portraitSize);
+        entry->coAuthor.portraitView->resize(portraitSize);
+        views.insert(views.end(), {entry->coverView, entry->author.portraitView, entry->coAuthor.portraitView});
+    }
 
     // A view that shows a default picture shows it again at its new size; a picture of its own stays,
     // decoded again for the view's new size.
-    for (QLabel* view : {m_main.coverView, m_main.portraitView, m_entry.coverView, m_entry.author.portraitView,
-                         m_entry.coAuthor.portraitView}) {
+    for (QLabel* view : views) {
         const int picture = view->property("picture").toInt();
         if (picture == defaultCover || picture == defaultPortrait)
             ui::showPicture(view, picture);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/Deferred.h"
 #include "kit/ProportionalLayout.h"
 
 #include <QObject>
@@ -9,13 +10,14 @@ class MainWindow;
 class PrintWindow;
 class QLabel;
 
-// Proportional layout of the main, entry and print windows: registers their controls once, lays them out
-// on every size change of the main window, and keeps the pictures at the size of their views.
+// Proportional layout of the main, entry and print windows: registers their controls once (the entry and print
+// windows' when they are built, laid out at once for the main window's size), lays them out on every size change
+// of the main window, and keeps the pictures at the size of their views.
 class LayoutController : public QObject
 {
     Q_OBJECT
 public:
-    LayoutController(MainWindow& main, EntryWindow& entry, PrintWindow& print);
+    LayoutController(MainWindow& main, Deferred<EntryWindow>& entry, Deferred<PrintWindow>& print);
 
     // Records the base geometry of every laid-out control; from then on each size change of the main
     // window lays the controls out.
@@ -30,11 +32,14 @@ protected:
 
 private:
     void followViews();
+    // Registers a window's controls and logos; the logos stay out of the registry, and so do the controls named in
+    // kept.
+    void addWindow(QWidget& window, QStringList kept);
     static void redraw(QLabel* view);
 
     MainWindow& m_main;
-    EntryWindow& m_entry;
-    PrintWindow& m_print;
+    Deferred<EntryWindow>& m_entry;
+    Deferred<PrintWindow>& m_print;
     ProportionalLayout m_layout;
     bool m_registered = false;
 };

@@ -181,8 +181,7 @@ void MainWindow::buildHeader()
     versionLine = ui::label(this, "versionLine", {0, 20, 810, 20}, QString(), ui::Align::Centre);
     versionLine->setFont(Resources::font(10));
     smallLogo = ui::pictureView(this, "smallLogo", {0, 0, 200, 120}, 2);
-    largeLogo = ui::pictureView(this, "largeLogo", {0, 0, 370, 120}, 12);
-    largeLogo->hide();
+    largeLogo = ui::pictureViewShownLater(this, "largeLogo", {0, 0, 370, 120}, 12);
 
     countFrame = ui::frame(this, "countFrame", {450, 40, 350, 70});
     bookCountLabel = detailLabel(this, "bookCountLabel", {460, 50, 170, 20}, bookBlue, {}, -1, ui::Align::Left);
@@ -404,10 +403,26 @@ void MainWindow::buildLoansTab()
     dateRangeOption->setText(QStringLiteral("Pret de date à date"));
     startLabel = ui::label(panel, "startLabel", {10, 90, 150, 20}, QStringLiteral("début du pret:"));
     startLabel->setEnabled(false);
-    startCalendar = calendar(panel, "startCalendar", {10, 110, 190, 160});
     endLabel = ui::label(panel, "endLabel", {10, 270, 150, 20}, QStringLiteral("fin du pret:"));
     endLabel->setEnabled(false);
-    endCalendar = calendar(panel, "endCalendar", {10, 290, 190, 150});
+    dateCalendars.setMake([this, panel] {
+        auto calendars = std::make_unique<std::array<QCalendarWidget*, 2>>();
+        QCalendarWidget* start = calendar(panel, "startCalendar", {10, 110, 190, 160});
+        QCalendarWidget* end = calendar(panel, "endCalendar", {10, 290, 190, 150});
+        // In the focus chain right after the date range option, as if built with the panel.
+        QWidget::setTabOrder(dateRangeOption, start);
+        QWidget::setTabOrder(start, end);
+        *calendars = {start, end};
+        if (panel->isVisible()) {
+            start->show();
+            end->show();
+        }
+        return calendars;
+    });
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == Loans)
+            dateCalendars.get();
+    });
 
     loanList = ui::make<QTreeView>(page, "loanList", {235, 9, 550, 350});
     loanList->setRootIsDecorated(false);

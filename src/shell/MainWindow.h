@@ -1,6 +1,9 @@
 #pragma once
 
+#include "kit/Deferred.h"
+
 #include <QWidget>
+#include <array>
 
 class QCalendarWidget;
 class QCloseEvent;
@@ -140,9 +143,11 @@ public:
     QRadioButton* openLoansOption = nullptr;
     QRadioButton* dateRangeOption = nullptr;
     QLabel* startLabel = nullptr;
-    QCalendarWidget* startCalendar = nullptr;
     QLabel* endLabel = nullptr;
-    QCalendarWidget* endCalendar = nullptr;
+    // The date range's start and end calendars, built when the "Pret" tab is first shown or when first asked for.
+    Deferred<std::array<QCalendarWidget*, 2>> dateCalendars;
+    QCalendarWidget* startCalendar() { return dateCalendars->at(0); }
+    QCalendarWidget* endCalendar() { return dateCalendars->at(1); }
     QTreeView* loanList = nullptr;
     LoanListModel* loanModel = nullptr;
     QLineEdit* titleFilterField = nullptr;

@@ -1,9 +1,7 @@
 #include "shell/Startup.h"
 
-#include "documents/PrintWindow.h"
 #include "shell/App.h"
 #include "dialogs/Dialogs.h"
-#include "shell/EntryWindow.h"
 #include "shell/LayoutController.h"
 #include "shell/MainWindow.h"
 #include "kit/Localisation.h"
@@ -81,17 +79,11 @@ std::optional<int> run(App& app, const QSize& screenSize)
     MainWindow& main = app.mainWindow();
     app.showBaseLabels();
 
+    // The entry and print windows show them too once they are built.
     Resources::scalePicture(3, QSize(100, 135));
     Resources::scalePicture(4, QSize(100, 135));
-    EntryWindow& entry = app.entryWindow();
     ui::showPicture(main.coverView, 3);
     ui::showPicture(main.portraitView, 4);
-    ui::showPicture(entry.coverView, 3);
-    ui::showPicture(entry.author.portraitView, 4);
-    ui::showPicture(entry.coAuthor.portraitView, 4);
-    PrintWindow& print = app.printWindow();
-    print.booksToggle->setIcon(QIcon(Resources::picture(3)));
-    print.authorsToggle->setIcon(QIcon(Resources::picture(4)));
 
     StartupTrace::mark("default pictures shown");
     app.layoutController().registerControls();

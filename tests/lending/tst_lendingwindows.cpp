@@ -282,7 +282,7 @@ void TestLendingWindows::overdueOption()
     QTest::mouseClick(f.w->overdueOption, Qt::LeftButton);
     QVERIFY(f.w->overdueOption->isChecked());
     QVERIFY(!f.w->allLoansOption->isChecked());
-    QVERIFY(!f.w->startCalendar->isEnabled());
+    QVERIFY(!f.w->startCalendar()->isEnabled());
     f.w->borrowerFilterField->setText(borrowerFilter);
     QCOMPARE(f.cells(), rows);
     QCOMPARE(f.w->loanCountLabel->text(), u"NB de livre(s) preté(s): "_s + QString::number(rows.size()));

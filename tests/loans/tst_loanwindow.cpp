@@ -397,16 +397,16 @@ void TestLoanWindow::options()
     QVERIFY(w.allLoansOption->isChecked());
     // Another option first, so that the one under test is a change; the calendars left on other days.
     (option == u"allLoansOption"_s ? w.openLoansOption : w.allLoansOption)->click();
-    w.startCalendar->setSelectedDate(dayDate(16000));
-    w.endCalendar->setSelectedDate(dayDate(16001));
+    w.startCalendar()->setSelectedDate(dayDate(16000));
+    w.endCalendar()->setSelectedDate(dayDate(16001));
     w.findChild<QRadioButton*>(option)->click();
 
-    for (QWidget* control : {static_cast<QWidget*>(w.startLabel), static_cast<QWidget*>(w.startCalendar),
-                             static_cast<QWidget*>(w.endLabel), static_cast<QWidget*>(w.endCalendar)})
+    for (QWidget* control : {static_cast<QWidget*>(w.startLabel), static_cast<QWidget*>(w.startCalendar()),
+                             static_cast<QWidget*>(w.endLabel), static_cast<QWidget*>(w.endCalendar())})
         QCOMPARE(control->isEnabled(), datesEnabled);
     if (datesEnabled) {
-        QCOMPARE(w.startCalendar->selectedDate(), dayDate(today));
-        QCOMPARE(w.endCalendar->selectedDate(), dayDate(today));
+        QCOMPARE(w.startCalendar()->selectedDate(), dayDate(today));
+        QCOMPARE(w.endCalendar()->selectedDate(), dayDate(today));
     }
     QCOMPARE(w.loanModel->rowCount(), count);
     QCOMPARE(f.countText(), countPrefix + QString::number(count));
@@ -418,17 +418,17 @@ void TestLoanWindow::endCalendarNeverBeforeStart()
     Fixture f;
     MainWindow& w = *f.w;
     w.dateRangeOption->click();
-    w.startCalendar->setSelectedDate(dayDate(16120));
-    QCOMPARE(w.endCalendar->selectedDate(), dayDate(today));
+    w.startCalendar()->setSelectedDate(dayDate(16120));
+    QCOMPARE(w.endCalendar()->selectedDate(), dayDate(today));
     QCOMPARE(f.countText(), countPrefix + u'1');
-    w.endCalendar->setSelectedDate(dayDate(16110));
-    QCOMPARE(w.endCalendar->selectedDate(), dayDate(16120));
+    w.endCalendar()->setSelectedDate(dayDate(16110));
+    QCOMPARE(w.endCalendar()->selectedDate(), dayDate(16120));
     // The loans of that single day: Marie's.
     QCOMPARE(w.loanModel->rowCount(), 1);
     QCOMPARE(w.loanModel->index(0, LoanListModel::Borrower).data().toString(), u"Marie"_s);
     // Moving the start after the end moves the end along.
-    w.startCalendar->setSelectedDate(dayDate(16121));
-    QCOMPARE(w.endCalendar->selectedDate(), dayDate(16121));
+    w.startCalendar()->setSelectedDate(dayDate(16121));
+    QCOMPARE(w.endCalendar()->selectedDate(), dayDate(16121));
     QCOMPARE(f.countText(), countPrefix + u'0');
     VERIFY_SCRIPT(f.dialogs);
 }
@@ -663,7 +663,7 @@ void TestLoanWindow::valuesOfOtherKindsListAsStored()
     QCOMPARE(f.countText(), countPrefix + u'2');
     QCOMPARE(f.cells().value(1), u"01/01/1970|24/02/2014|L'ECUME DES JOURS|Marie"_s);
     w.dateRangeOption->click();
-    w.startCalendar->setSelectedDate(dayDate(0));
+    w.startCalendar()->setSelectedDate(dayDate(0));
     QCOMPARE(f.countText(), countPrefix + u'0');
 
     // Lending keeps the order that reading everything again gives.

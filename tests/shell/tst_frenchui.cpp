@@ -46,7 +46,7 @@ void TestFrenchUi::qtTextsInFrench()
 void TestFrenchUi::calendarsInFrench()
 {
     MainWindow main;
-    for (QCalendarWidget* calendar : {main.startCalendar, main.endCalendar}) {
+    for (QCalendarWidget* calendar : {main.startCalendar(), main.endCalendar()}) {
         QCOMPARE(calendar->locale().language(), QLocale::French);
         QCOMPARE(calendar->locale().monthName(12), QStringLiteral("décembre"));
         QCOMPARE(calendar->locale().firstDayOfWeek(), Qt::Monday);

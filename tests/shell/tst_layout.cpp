@@ -1,5 +1,6 @@
 #include "documents/PrintWindow.h"
 #include "kit/LayoutRegistry.h"
+#include "loans/LoanWindow.h"
 #include "kit/ProportionalLayout.h"
 #include "kit/RecordListView.h"
 #include "kit/Resources.h"
@@ -100,6 +101,8 @@ private Q_SLOTS:
     void registered();
     void resize_data();
     void resize();
+    void windowsBuiltLateLaidOutAlike_data();
+    void windowsBuiltLateLaidOutAlike();
     void oneExactPosition();
     void ownPicturesKept();
     void minimisingKeepsTheLayout();
@@ -195,6 +198,9 @@ void TestLayout::registered()
     QFETCH(QString, name);
     QFETCH(bool, registered);
     Fixture f;
+    // The "Pret" tab builds its calendars when first shown; the loan window is built when first opened.
+    f.app.mainWindow().tabs->setCurrentIndex(MainWindow::Loans);
+    f.app.loanWindow();
     QWidget* control = f.window(window)->findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name));
     const LayoutRegistry& registry = f.app.layoutController().registry();
@@ -273,7 +279,7 @@ void TestLayout::resize()
 
     // Controls left out keep their base geometry.
     QCOMPARE(main.loanFilterPanel->geometry(), QRect(15, 9, 210, 450));
-    QCOMPARE(main.startCalendar->geometry(), QRect(10, 110, 190, 160));
+    QCOMPARE(main.startCalendar()->geometry(), QRect(10, 110, 190, 160));
     QCOMPARE(f.app.printWindow().hiddenButton->geometry(), QRect(45, 545, 140, 45));
 
     // The default pictures and the entry window's views follow the main window's views.
@@ -314,6 +320,48 @@ void TestLayout::resize()
         } else
             QCOMPARE(small->pos(), QPoint(0, 0));
         QCOMPARE(small->size(), small->property("baseGeometry").toRect().size());
+    }
+}
+
+// The entry and print windows are built when first opened: built after the main window took its size, they are
+// laid out as if they had been built at start-up and followed it (every control, logo and default picture).
+void TestLayout::windowsBuiltLateLaidOutAlike_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("base size") << QSize(810, 675);
+    QTest::newRow("start-up enlargement, small logos") << QSize(1086, 905);
+    QTest::newRow("large logos") << QSize(1104, 920);
+}
+
+void TestLayout::windowsBuiltLateLaidOutAlike()
+{
+    QFETCH(QSize, size);
+    Fixture early;
+    early.window(QStringLiteral("entry"));
+    early.window(QStringLiteral("print"));
+    early.app.mainWindow().resize(size);
+    Fixture late;
+    QVERIFY(!late.app.entryWindowBuilt());
+    QVERIFY(!late.app.printWindowBuilt());
+    late.app.mainWindow().resize(size);
+    QCOMPARE(late.app.mainWindow().size(), size);
+
+    for (const QString name : {QStringLiteral("entry"), QStringLiteral("print")}) {
+        QWidget* built = late.window(name);
+        QWidget* followed = early.window(name);
+        for (const QWidget* control : followed->findChildren<QWidget*>()) {
+            if (control->objectName().isEmpty() || control->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            const QString what = name + QLatin1Char(' ') + control->objectName();
+            const auto* twin = built->findChild<QWidget*>(control->objectName());
+            QVERIFY2(twin, qPrintable(what));
+            // A hidden logo is placed when it is shown.
+            QVERIFY2(twin->isVisibleTo(built) == control->isVisibleTo(followed), qPrintable(what));
+            if (control->isVisibleTo(followed))
+                QVERIFY2(twin->geometry() == control->geometry(), qPrintable(what));
+            if (const auto* view = qobject_cast<const QLabel*>(control))
+                QVERIFY2(qobject_cast<const QLabel*>(twin)->pixmap().size() == view->pixmap().size(), qPrintable(what));
+        }
     }
 }
 

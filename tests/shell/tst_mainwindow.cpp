@@ -327,6 +327,8 @@ void TestMainWindow::controls()
     QFETCH(QRect, geometry);
 
     MainWindow w;
+    // As the user first sees them: the "Pret" tab builds its calendars when shown.
+    w.tabs->setCurrentIndex(MainWindow::Loans);
     auto* control = w.findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name));
     QCOMPARE(control->parentWidget()->objectName(), parent);
@@ -479,6 +481,8 @@ void TestMainWindow::appearance()
     QFETCH(int, alignment);
 
     MainWindow w;
+    // As the user first sees them: the "Pret" tab builds its calendars when shown.
+    w.tabs->setCurrentIndex(MainWindow::Loans);
     auto* control = w.findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name));
     const QPalette palette = control->palette();
@@ -600,21 +604,21 @@ void TestMainWindow::initialStates()
     QVERIFY(w.largeLogo->isHidden());
     QVERIFY(!w.smallLogo->isHidden());
 
-    for (const QWidget* control : {static_cast<QWidget*>(w.startLabel), static_cast<QWidget*>(w.startCalendar),
-                                   static_cast<QWidget*>(w.endLabel), static_cast<QWidget*>(w.endCalendar)})
+    for (const QWidget* control : {static_cast<QWidget*>(w.startLabel), static_cast<QWidget*>(w.startCalendar()),
+                                   static_cast<QWidget*>(w.endLabel), static_cast<QWidget*>(w.endCalendar())})
         QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
-    QCOMPARE(w.startCalendar->selectedDate(), QDate::currentDate());
-    QCOMPARE(w.endCalendar->selectedDate(), QDate::currentDate());
+    QCOMPARE(w.startCalendar()->selectedDate(), QDate::currentDate());
+    QCOMPARE(w.endCalendar()->selectedDate(), QDate::currentDate());
     // Disabled calendars draw their weekends as every other day, in the disabled text colour; enabled, in red.
-    const QColor disabledText = w.startCalendar->palette().color(QPalette::Disabled, QPalette::Text);
-    for (const QCalendarWidget* calendar : {w.startCalendar, w.endCalendar}) {
+    const QColor disabledText = w.startCalendar()->palette().color(QPalette::Disabled, QPalette::Text);
+    for (const QCalendarWidget* calendar : {w.startCalendar(), w.endCalendar()}) {
         for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
             QCOMPARE(calendar->weekdayTextFormat(day).foreground().color(), disabledText);
     }
-    w.startCalendar->setEnabled(true);
-    QCOMPARE(w.startCalendar->weekdayTextFormat(Qt::Sunday).foreground().color(), QColor(Qt::red));
-    w.startCalendar->setEnabled(false);
-    QCOMPARE(w.startCalendar->weekdayTextFormat(Qt::Sunday).foreground().color(), disabledText);
+    w.startCalendar()->setEnabled(true);
+    QCOMPARE(w.startCalendar()->weekdayTextFormat(Qt::Sunday).foreground().color(), QColor(Qt::red));
+    w.startCalendar()->setEnabled(false);
+    QCOMPARE(w.startCalendar()->weekdayTextFormat(Qt::Sunday).foreground().color(), disabledText);
 
     QVERIFY(w.allLoansOption->isChecked());
     QVERIFY(!w.openLoansOption->isChecked());
