@@ -14,6 +14,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -326,6 +327,7 @@ Backups::Partial Backups::makePartial(const QString& basePath, const QString& fo
     outcome.path = partPath;
     bool stopped = false;
     LockWait wait{busyTimeoutMs, 0, &progress};
+    std::optional<int> errorCode; // set when the copy failed
     try {
         if (shortLocks) {
             partial.source = std::make_shared<SQLite::Database>(basePath.toStdString(), SQLite::OPEN_READONLY);
@@ -347,26 +349,19 @@ Backups::Partial Backups::makePartial(const QString& basePath, const QString& fo
             partial.source->exec("COMMIT");
         }
     } catch (const Failure& failure) {
-        outcome.waitedMs = wait.waitedMs;
-        if (wait.stopped)
-            return cancelled();
-        QFile::remove(partPath);
-        outcome.path.clear();
-        partial.source.reset();
-        outcome.busy = (failure.code & 0xff) == SQLITE_BUSY;
-        return failed(failureCause(failure.code));
+        errorCode = failure.code;
     } catch (const SQLite::Exception& error) {
-        outcome.waitedMs = wait.waitedMs;
-        if (wait.stopped)
-            return cancelled();
-        QFile::remove(partPath);
-        outcome.path.clear();
-        partial.source.reset();
-        outcome.busy = (error.getErrorCode() & 0xff) == SQLITE_BUSY;
-        return failed(failureCause(error.getErrorCode()));
+        errorCode = error.getErrorCode();
     }
     outcome.waitedMs = wait.waitedMs;
-    if (stopped)
+    if (errorCode && !wait.stopped) {
+        QFile::remove(partPath);
+        outcome.path.clear();
+        partial.source.reset();
+        outcome.busy = (*errorCode & 0xff) == SQLITE_BUSY;
+        return failed(failureCause(*errorCode));
+    }
+    if (stopped || errorCode)
         return cancelled();
     const BaseCheck checked = BaseChecks::check(partPath, [&progress](qint64, qint64) {
         return !progress || progress(0, 0);

@@ -44,72 +44,83 @@ void putLittle32(QByteArray& bytes, quint32 value)
     putLittle16(bytes, value >> 16);
 }
 
-// A zlib stream of count zero bytes, compressed a chunk at a time.
-QByteArray zlibZeros(qint64 count)
-{
+// A zlib stream fed a piece at a time.
+struct Deflater {
     z_stream stream{};
-    deflateInit(&stream, 9);
-    std::vector<unsigned char> zeros(1 << 20, 0);
-    std::vector<unsigned char> out(1 << 16);
+    std::vector<unsigned char> out = std::vector<unsigned char>(1 << 16);
     QByteArray compressed;
-    int flush = Z_NO_FLUSH;
-    do {
-        const qint64 chunk = std::min<qint64>(count, qint64(zeros.size()));
-        count -= chunk;
-        flush = count == 0 ? Z_FINISH : Z_NO_FLUSH;
-        stream.next_in = zeros.data();
-        stream.avail_in = uInt(chunk);
+
+    Deflater() { deflateInit(&stream, 9); }
+    void feed(const void* data, qint64 size, int flush = Z_NO_FLUSH)
+    {
+        stream.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+        stream.avail_in = uInt(size);
         do {
             stream.next_out = out.data();
             stream.avail_out = uInt(out.size());
             deflate(&stream, flush);
             compressed.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - stream.avail_out));
         } while (stream.avail_out == 0);
-    } while (flush != Z_FINISH);
-    deflateEnd(&stream);
-    return compressed;
+    }
+    QByteArray finish()
+    {
+        feed(nullptr, 0, Z_FINISH);
+        deflateEnd(&stream);
+        return compressed;
+    }
+};
+
+// A zlib stream of count zero bytes, compressed a chunk at a time.
+QByteArray zlibZeros(qint64 count)
+{
+    Deflater deflater;
+    const std::vector<unsigned char> zeros(1 << 20, 0);
+    for (; count > 0; count -= qint64(zeros.size()))
+        deflater.feed(zeros.data(), std::min<qint64>(count, qint64(zeros.size())));
+    return deflater.finish();
+}
+
+// The lines of a PNG picture: one pass, or the seven Adam7 passes when interlaced (an empty pass has no line).
+struct Pass {
+    qint64 width = 0;
+    qint64 lines = 0;
+};
+
+std::vector<Pass> pngPasses(quint32 width, quint32 height, bool interlaced)
+{
+    if (!interlaced)
+        return {{width, height}};
+    static const int startX[7] = {0, 4, 0, 2, 0, 1, 0};
+    static const int startY[7] = {0, 0, 4, 0, 2, 0, 1};
+    static const int stepX[7] = {8, 8, 4, 4, 2, 2, 1};
+    static const int stepY[7] = {8, 8, 8, 4, 4, 2, 2};
+    std::vector<Pass> passes;
+    for (int pass = 0; pass < 7; ++pass) {
+        const qint64 w = (qint64(width) - startX[pass] + stepX[pass] - 1) / stepX[pass];
+        const qint64 lines = (qint64(height) - startY[pass] + stepY[pass] - 1) / stepY[pass];
+        if (w > 0 && lines > 0)
+            passes.push_back({w, lines});
+    }
+    return passes;
 }
 
 // A zlib stream of the filtered lines of a picture of zeros, each starting with the filter byte: pass after pass
 // when interlaced.
 QByteArray zlibFilteredZeros(quint32 width, quint32 height, int bitsPerPixel, bool interlaced, char filter)
 {
-    static const int startX[7] = {0, 4, 0, 2, 0, 1, 0};
-    static const int startY[7] = {0, 0, 4, 0, 2, 0, 1};
-    static const int stepX[7] = {8, 8, 4, 4, 2, 2, 1};
-    static const int stepY[7] = {8, 8, 8, 4, 4, 2, 2};
-    z_stream stream{};
-    deflateInit(&stream, 9);
-    std::vector<unsigned char> out(1 << 16);
-    QByteArray compressed;
-    const auto feed = [&](const QByteArray& data, int flush) {
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-        stream.avail_in = uInt(data.size());
-        do {
-            stream.next_out = out.data();
-            stream.avail_out = uInt(out.size());
-            deflate(&stream, flush);
-            compressed.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - stream.avail_out));
-        } while (stream.avail_out == 0);
-    };
-    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
-        const qint64 x0 = interlaced ? startX[pass] : 0, dx = interlaced ? stepX[pass] : 1;
-        const qint64 y0 = interlaced ? startY[pass] : 0, dy = interlaced ? stepY[pass] : 1;
-        const qint64 w = (qint64(width) - x0 + dx - 1) / dx;
-        qint64 lines = (qint64(height) - y0 + dy - 1) / dy;
-        if (w <= 0 || lines <= 0)
-            continue;
-        QByteArray line(1 + (w * bitsPerPixel + 7) / 8, '\0');
+    Deflater deflater;
+    for (const Pass& pass : pngPasses(width, height, interlaced)) {
+        QByteArray line(1 + (pass.width * bitsPerPixel + 7) / 8, '\0');
         line[0] = filter;
         const qint64 perChunk = std::max<qint64>(1, (1 << 20) / line.size());
         const QByteArray chunk = line.repeated(perChunk);
+        qint64 lines = pass.lines;
         for (; lines >= perChunk; lines -= perChunk)
-            feed(chunk, Z_NO_FLUSH);
-        feed(line.repeated(lines), Z_NO_FLUSH);
+            deflater.feed(chunk.constData(), chunk.size());
+        const QByteArray rest = line.repeated(lines);
+        deflater.feed(rest.constData(), rest.size());
     }
-    feed({}, Z_FINISH);
-    deflateEnd(&stream);
-    return compressed;
+    return deflater.finish();
 }
 
 void putBox(QByteArray& bytes, const char* type, const QByteArray& contents)
@@ -148,17 +159,9 @@ QByteArray png(quint32 width, quint32 height, const QByteArray& idat, int bitDep
 // Filtered bytes of a picture: each line (of each Adam7 pass when interlaced) is a filter byte and its samples.
 qint64 pngDataSize(quint32 width, quint32 height, int bitsPerPixel, bool interlaced)
 {
-    const auto lines = [&](qint64 w, qint64 h) { return w > 0 && h > 0 ? h * (1 + (w * bitsPerPixel + 7) / 8) : 0; };
-    if (!interlaced)
-        return lines(width, height);
-    static const int startX[7] = {0, 4, 0, 2, 0, 1, 0};
-    static const int startY[7] = {0, 0, 4, 0, 2, 0, 1};
-    static const int stepX[7] = {8, 8, 4, 4, 2, 2, 1};
-    static const int stepY[7] = {8, 8, 8, 4, 4, 2, 2};
     qint64 size = 0;
-    for (int pass = 0; pass < 7; ++pass)
-        size += lines((qint64(width) - startX[pass] + stepX[pass] - 1) / stepX[pass],
-                      (qint64(height) - startY[pass] + stepY[pass] - 1) / stepY[pass]);
+    for (const Pass& pass : pngPasses(width, height, interlaced))
+        size += pass.lines * (1 + (pass.width * bitsPerPixel + 7) / 8);
     return size;
 }
 
