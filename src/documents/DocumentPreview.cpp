@@ -258,6 +258,14 @@ bool DocumentPreview::print(QPrinter& printer)
         m_text, printer, [&](qint64 done, qint64 total) { return progress.step(done, total); });
     if (outcome.cancelled)
         return false;
+    if (outcome.failed) {
+        m_dialogs.information(m_failureCaption,
+                              QStringLiteral("Le document n'a pas pu être imprimé : l'imprimante ou le fichier de "
+                                             "sortie n'a pas pu être écrit (%1).")
+                                  .arg(printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                          : printer.outputFileName()));
+        return false;
+    }
     if (outcome.pages < outcome.neededPages) {
         m_dialogs.information(m_failureCaption,
                               QStringLiteral("Le document n'a pu être mis en pages que sur %1 pages pour %2 "

@@ -131,8 +131,10 @@ Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress&
     Outcome outcome;
     outcome.neededPages = text.cards;
     QPainter painter(&printer);
-    if (!painter.isActive())
+    if (!painter.isActive()) {
+        outcome.failed = true;
         return outcome;
+    }
     const PageFrame frame = frameOf(printer);
     painter.scale(printer.logicalDpiX() / layoutDpi, printer.logicalDpiY() / layoutDpi);
     const Pieces pieces(text, frame);
@@ -150,8 +152,10 @@ Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress&
             // The first page of a piece that goes on from the last page printed is drawn on that page.
             const bool goesOn = index == 0 && carried > 0;
             if (!goesOn) {
-                if (outcome.pages > 0 && !printer.newPage())
+                if (outcome.pages > 0 && !printer.newPage()) {
+                    outcome.failed = true;
                     return outcome;
+                }
                 ++outcome.pages;
             }
             drawPage(painter, *document, frame, index, goesOn ? 0 : outcome.pages);
@@ -162,6 +166,9 @@ Outcome print(const DocumentView::Text& text, QPrinter& printer, const Progress&
         }
         carried = pieces.carriedAfter(piece, *document);
     }
+    // The last page goes out, and a file is finished, when the painter ends.
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        outcome.failed = true;
     if (progress)
         progress(pieces.copies(), pieces.copies());
     return outcome;

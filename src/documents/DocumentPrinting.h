@@ -24,6 +24,8 @@ struct Outcome {
     // Pages the document needed at least (one per card); fewer printed pages mean a document cut short.
     qsizetype neededPages = 0;
     bool cancelled = false;
+    // The printer or its file could not be written: nothing, or not all, was printed.
+    bool failed = false;
 };
 
 // The largest number of copies laid out at once. A laid-out piece stays far below the height the text engine can

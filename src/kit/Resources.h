@@ -22,6 +22,9 @@ QFont font(int number);
 QIcon programIcon();
 
 inline constexpr int pictureCount = 40;
+// Shown where a book has no cover and an author no portrait.
+inline constexpr int defaultCover = 3;
+inline constexpr int defaultPortrait = 4;
 inline constexpr int fontCount = 12;
 
 } // namespace Resources

@@ -48,9 +48,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int baseEntryPathRole = Qt::UserRole;
-// The built-in pictures shown where a book has no cover and an author no portrait.
-constexpr int defaultCover = 3;
-constexpr int defaultPortrait = 4;
+
+// A window of its own, built hidden when first opened.
+template <class Window, class... Parent>
+std::unique_ptr<Window> hiddenWindow(Parent*... parent)
+{
+    auto window = std::make_unique<Window>(parent...);
+    window->hide();
+    return window;
+}
 
 LoanControls loanControls(MainWindow& w)
 {
@@ -129,26 +135,14 @@ void App::buildWindows()
 {
     if (m_main)
         return;
-    m_entry.setMake([] {
-        auto entry = std::make_unique<EntryWindow>();
-        entry->hide();
-        return entry;
-    });
+    m_entry.setMake([] { return hiddenWindow<EntryWindow>(); });
     m_entry.whenBuilt([this](EntryWindow& entry) { connectEntryWindow(entry); });
     m_main = std::make_unique<MainWindow>();
     m_main->hide();
     StartupTrace::mark("main window");
-    m_print.setMake([] {
-        auto print = std::make_unique<PrintWindow>();
-        print->hide();
-        return print;
-    });
+    m_print.setMake([] { return hiddenWindow<PrintWindow>(); });
     m_print.whenBuilt([this](PrintWindow& print) { connectPrintWindow(print); });
-    m_loan.setMake([this] {
-        auto loan = std::make_unique<LoanWindow>(m_main.get());
-        loan->hide();
-        return loan;
-    });
+    m_loan.setMake([this] { return hiddenWindow<LoanWindow>(m_main.get()); });
     m_dialogs.setParentWindow(m_main.get());
     m_browser = std::make_unique<Browser>(*m_main, m_entry, m_queries);
     m_entryController =
@@ -584,17 +578,17 @@ bool App::entryVisible() const
 void App::connectEntryWindow(EntryWindow& entry)
 {
     // The default pictures as the main window shows them.
-    ui::showPicture(entry.coverView, defaultCover);
-    ui::showPicture(entry.author.portraitView, defaultPortrait);
-    ui::showPicture(entry.coAuthor.portraitView, defaultPortrait);
+    ui::showPicture(entry.coverView, Resources::defaultCover);
+    ui::showPicture(entry.author.portraitView, Resources::defaultPortrait);
+    ui::showPicture(entry.coAuthor.portraitView, Resources::defaultPortrait);
     entry.installEventFilter(this);
     connect(&entry, &EntryWindow::closeRequested, this, &App::endProgram);
 }
 
 void App::connectPrintWindow(PrintWindow& print)
 {
-    print.booksToggle->setIcon(QIcon(Resources::picture(defaultCover)));
-    print.authorsToggle->setIcon(QIcon(Resources::picture(defaultPortrait)));
+    print.booksToggle->setIcon(QIcon(Resources::picture(Resources::defaultCover)));
+    print.authorsToggle->setIcon(QIcon(Resources::picture(Resources::defaultPortrait)));
     connect(&print, &PrintWindow::closeRequested, this, &App::endProgram);
     m_printController = std::make_unique<PrintController>(*m_main, print, m_base, m_dialogs, m_documentFolder);
     m_printController->overdueContext = [this] {

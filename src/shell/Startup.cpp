@@ -80,10 +80,10 @@ std::optional<int> run(App& app, const QSize& screenSize)
     app.showBaseLabels();
 
     // The entry and print windows show them too once they are built.
-    Resources::scalePicture(3, QSize(100, 135));
-    Resources::scalePicture(4, QSize(100, 135));
-    ui::showPicture(main.coverView, 3);
-    ui::showPicture(main.portraitView, 4);
+    Resources::scalePicture(Resources::defaultCover, QSize(100, 135));
+    Resources::scalePicture(Resources::defaultPortrait, QSize(100, 135));
+    ui::showPicture(main.coverView, Resources::defaultCover);
+    ui::showPicture(main.portraitView, Resources::defaultPortrait);
 
     StartupTrace::mark("default pictures shown");
     app.layoutController().registerControls();

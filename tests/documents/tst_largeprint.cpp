@@ -70,6 +70,13 @@ QString run(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// printer writes its pages to a PDF file at path.
+void printToPdf(QPrinter& printer, const QString& path)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+}
+
 } // namespace
 
 class TestLargePrint : public QObject
@@ -140,8 +147,7 @@ void TestLargePrint::printsEveryPage()
     view.setSource(QUrl::fromLocalFile(path));
     const QString pdf = folder.filePath(QStringLiteral("document.pdf"));
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
+    printToPdf(printer, pdf);
     qint64 lastDone = -1;
     const DocumentPrinting::Outcome outcome = DocumentPrinting::print(view.text(), printer, [&](qint64 done, qint64) {
         lastDone = done;
@@ -182,8 +188,7 @@ void TestLargePrint::listGoesOnAcrossPieces()
     view.setSource(QUrl::fromLocalFile(path));
     const QString pdf = folder.filePath(QStringLiteral("document.pdf"));
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
+    printToPdf(printer, pdf);
     const DocumentPrinting::Outcome outcome = DocumentPrinting::print(view.text(), printer);
 
     // The same document laid out at once, on the same page at the same resolution (small enough for one layout).
@@ -243,14 +248,12 @@ void TestLargePrint::previewShowsThePrintedPages()
     // What prints.
     const QString printedPdf = folder.filePath(QStringLiteral("printed.pdf"));
     QPrinter* printer = preview.printer();
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(printedPdf);
+    printToPdf(*printer, printedPdf);
     QVERIFY(preview.print(*printer));
     // What the preview shows, page by page, drawn on a printer of the same page.
     const QString shownPdf = folder.filePath(QStringLiteral("shown.pdf"));
     QPrinter shown(QPrinter::HighResolution);
-    shown.setOutputFormat(QPrinter::PdfFormat);
-    shown.setOutputFileName(shownPdf);
+    printToPdf(shown, shownPdf);
     {
         QPainter painter(&shown);
         painter.scale(shown.logicalDpiX() / DocumentPrinting::layoutDpi, shown.logicalDpiY() / DocumentPrinting::layoutDpi);
@@ -294,17 +297,29 @@ void TestLargePrint::previewPrintButton()
     QVERIFY(preview.isVisible());
     QVERIFY(!QFile::exists(pdf));
 
+    // A file that cannot be written is told, and the preview stays open.
+    const QString unwritable = folder.filePath(QStringLiteral("absent/document.pdf"));
+    dialogs.answerExec([&](QDialog& dialog) {
+        printToPdf(*static_cast<QPrintDialog&>(dialog).printer(), unwritable);
+        return int(QDialog::Accepted);
+    });
+    printButton->click();
+    QVERIFY(preview.isVisible());
+    QCOMPARE(dialogs.messages().last(),
+             QStringLiteral("Ovidal TESK: erreur|Le document n'a pas pu être imprimé : l'imprimante ou le fichier de "
+                            "sortie n'a pas pu être écrit (%1).")
+                 .arg(unwritable));
+
     dialogs.answerExec([&](QDialog& dialog) {
         QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
+        printToPdf(*printer, pdf);
         return int(QDialog::Accepted);
     });
     printButton->click();
     QVERIFY(!preview.isVisible());
     QCOMPARE(preview.result(), int(QDialog::Accepted));
     QVERIFY(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
-    QCOMPARE(dialogs.calls().size(), 2);
+    QCOMPARE(dialogs.calls().size(), 4);
     QCOMPARE(dialogs.calls().last().filter, QStringLiteral("Imprimer"));
     QCOMPARE(dialogs.unusedAnswers(), 0);
 }

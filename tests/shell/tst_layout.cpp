@@ -346,7 +346,7 @@ void TestLayout::windowsBuiltLateLaidOutAlike()
     late.app.mainWindow().resize(size);
     QCOMPARE(late.app.mainWindow().size(), size);
 
-    for (const QString name : {QStringLiteral("entry"), QStringLiteral("print")}) {
+    for (const QString& name : {QStringLiteral("entry"), QStringLiteral("print")}) {
         QWidget* built = late.window(name);
         QWidget* followed = early.window(name);
         for (const QWidget* control : followed->findChildren<QWidget*>()) {
