@@ -495,18 +495,19 @@ BookView CatalogueQueries::book(qint64 id) const
     lookUp(db, CatalogueSql::storageName, storageId,
            [&](SQLite::Statement& query) { view.storage = sql::text(query, 0); });
 
-    const BookView loanState = bookLoan(id);
-    view.loanId = loanState.loanId;
-    view.lent = loanState.lent;
-    view.borrower = loanState.borrower;
-    view.loanDate = loanState.loanDate;
-    view.loanBanner = loanState.loanBanner;
+    readLoanState(id, view);
     return view;
 }
 
 BookView CatalogueQueries::bookLoan(qint64 id) const
 {
     BookView view;
+    readLoanState(id, view);
+    return view;
+}
+
+void CatalogueQueries::readLoanState(qint64 id, BookView& view) const
+{
     view.loanId = openLoan(id);
     if (view.loanId > 0) {
         const LoanRecord record = loan(view.loanId).value_or(LoanRecord{});
@@ -516,7 +517,6 @@ BookView CatalogueQueries::bookLoan(qint64 id) const
         view.loanBanner = QStringLiteral("Ce livre est actuellement prêté à ") + record.borrower +
                           QStringLiteral(" depuis le ") + Dates::longForm(Dates::shortForm(record.loanDate));
     }
-    return view;
 }
 
 qint64 CatalogueQueries::openLoan(qint64 bookId) const
