@@ -43,10 +43,8 @@ void idAndTwoTexts(SQLite::Statement& query, RecordRows& rows)
 }
 
 // One row per result row, in result order; nullopt when there is no connection or the statement fails.
-// The rows are reserved after like, when given.
 template <typename Bind, typename Read>
-std::optional<RecordRows> readRows(SQLite::Database* db, const char* statement, Bind&& bind, Read&& read,
-                                   const RecordRows* like = nullptr)
+std::optional<RecordRows> readRows(SQLite::Database* db, const char* statement, Bind&& bind, Read&& read)
 {
     if (!db)
         return std::nullopt;
@@ -54,8 +52,6 @@ std::optional<RecordRows> readRows(SQLite::Database* db, const char* statement, 
         SQLite::Statement query(*db, statement);
         bind(query);
         RecordRows rows;
-        if (like)
-            rows.reserve(like->size() + like->size() / 64 + 16, like->textBytes() + like->textBytes() / 64 + 1024);
         while (query.executeStep())
             read(query, rows);
         return rows;
@@ -127,23 +123,21 @@ std::pair<size_t, qsizetype> firstReadingSize(SQLite::Database& db, const char* 
 
 // A main list of (id, text) or (id, a, b) shown as "a b", as readRows reads it. These lists reach a million rows:
 // they are stepped through SQLite's own interface, without a column object per value.
-std::optional<RecordRows> readMainList(SQLite::Database* db, const char* statement, const char* table,
+std::optional<RecordRows> readMainList(SQLite::Database& db, const char* statement, const char* table,
                                        bool twoTexts, const RecordRows* like)
 {
-    if (!db)
-        return std::nullopt;
     sqlite3_stmt* query = nullptr;
-    if (sqlite3_prepare_v2(db->getHandle(), statement, -1, &query, nullptr) != SQLITE_OK || !query) {
+    if (sqlite3_prepare_v2(db.getHandle(), statement, -1, &query, nullptr) != SQLITE_OK || !query) {
         sqlite3_finalize(query);
         return std::nullopt;
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalizer(query, sqlite3_finalize);
-    const SmallPageCache smallCache(*db);
+    const SmallPageCache smallCache(db);
     RecordRows rows;
     if (like && !like->empty()) {
         rows.reserve(like->size() + like->size() / 64 + 16, like->textBytes() + like->textBytes() / 64 + 1024);
     } else {
-        const auto [reservedRows, reservedText] = firstReadingSize(*db, table);
+        const auto [reservedRows, reservedText] = firstReadingSize(db, table);
         try {
             rows.reserve(reservedRows, reservedText);
         } catch (const std::bad_alloc&) {
@@ -275,9 +269,9 @@ std::optional<RecordRows> CatalogueQueries::list(MainList list, const RecordRows
 std::optional<RecordRows> CatalogueQueries::list(SQLite::Database& db, MainList list, const RecordRows* like)
 {
     switch (list) {
-    case MainList::Books: return readMainList(&db, CatalogueSql::bookList, "livres", false, like);
-    case MainList::Authors: return readMainList(&db, CatalogueSql::authorList, "auteur", true, like);
-    case MainList::Publishers: return readMainList(&db, CatalogueSql::publisherList, "editeur", false, like);
+    case MainList::Books: return readMainList(db, CatalogueSql::bookList, "livres", false, like);
+    case MainList::Authors: return readMainList(db, CatalogueSql::authorList, "auteur", true, like);
+    case MainList::Publishers: return readMainList(db, CatalogueSql::publisherList, "editeur", false, like);
     }
     return std::nullopt;
 }
@@ -501,18 +495,19 @@ BookView CatalogueQueries::book(qint64 id) const
     lookUp(db, CatalogueSql::storageName, storageId,
            [&](SQLite::Statement& query) { view.storage = sql::text(query, 0); });
 
-    const BookView loanState = bookLoan(id);
-    view.loanId = loanState.loanId;
-    view.lent = loanState.lent;
-    view.borrower = loanState.borrower;
-    view.loanDate = loanState.loanDate;
-    view.loanBanner = loanState.loanBanner;
+    readLoanState(id, view);
     return view;
 }
 
 BookView CatalogueQueries::bookLoan(qint64 id) const
 {
     BookView view;
+    readLoanState(id, view);
+    return view;
+}
+
+void CatalogueQueries::readLoanState(qint64 id, BookView& view) const
+{
     view.loanId = openLoan(id);
     if (view.loanId > 0) {
         const LoanRecord record = loan(view.loanId).value_or(LoanRecord{});
@@ -522,7 +517,6 @@ BookView CatalogueQueries::bookLoan(qint64 id) const
         view.loanBanner = QStringLiteral("Ce livre est actuellement prêté à ") + record.borrower +
                           QStringLiteral(" depuis le ") + Dates::longForm(Dates::shortForm(record.loanDate));
     }
-    return view;
 }
 
 qint64 CatalogueQueries::openLoan(qint64 bookId) const

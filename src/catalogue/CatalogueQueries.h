@@ -249,5 +249,8 @@ public:
     static constexpr qint64 lastCategoryId = 1009;
 
 private:
+    // Sets the loan fields of view as bookLoan gives them.
+    void readLoanState(qint64 id, BookView& view) const;
+
     CatalogueBase& m_base;
 };

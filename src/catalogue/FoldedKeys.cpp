@@ -137,6 +137,26 @@ inline bool restEqual(const char* text, std::string_view folded)
     return true;
 }
 
+// The rows below count (only those of within when given), ascending, that passes accepts.
+template <typename Passes>
+std::vector<uint32_t> rowsWhere(uint32_t count, const std::vector<uint32_t>* within, Passes&& passes)
+{
+    std::vector<uint32_t> rows;
+    if (within) {
+        rows.reserve(within->size());
+        for (const uint32_t row : *within) {
+            if (row < count && passes(row))
+                rows.push_back(row);
+        }
+        return rows;
+    }
+    for (uint32_t row = 0; row < count; ++row) {
+        if (passes(row))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 } // namespace
 
 inline bool FoldedKeys::entryAllows(const Entry& entry, std::string_view folded, bool* certain)
@@ -200,21 +220,8 @@ bool FoldedKeys::matches(size_t row, std::string_view folded, Match how) const
 
 std::vector<uint32_t> FoldedKeys::match(std::string_view folded, Match how, const std::vector<uint32_t>* within) const
 {
-    std::vector<uint32_t> rows;
-    const auto count = static_cast<uint32_t>(m_entries.size());
-    if (within) {
-        rows.reserve(within->size());
-        for (const uint32_t row : *within) {
-            if (row < count && matches(row, folded, how))
-                rows.push_back(row);
-        }
-        return rows;
-    }
-    for (uint32_t row = 0; row < count; ++row) {
-        if (matches(row, folded, how))
-            rows.push_back(row);
-    }
-    return rows;
+    return rowsWhere(static_cast<uint32_t>(m_entries.size()), within,
+                     [&](uint32_t row) { return matches(row, folded, how); });
 }
 
 std::vector<uint32_t> FoldedKeys::matchByFolding(const RecordRows& rows, std::string_view folded, Match how,
@@ -236,19 +243,7 @@ std::vector<uint32_t> FoldedKeys::matchByFolding(const RecordRows& rows, std::st
         }
         return false;
     };
-    std::vector<uint32_t> shown;
-    if (within) {
-        for (const uint32_t row : *within) {
-            if (row < rows.size() && matches(row))
-                shown.push_back(row);
-        }
-        return shown;
-    }
-    for (size_t row = 0; row < rows.size(); ++row) {
-        if (matches(row))
-            shown.push_back(static_cast<uint32_t>(row));
-    }
-    return shown;
+    return rowsWhere(static_cast<uint32_t>(rows.size()), within, matches);
 }
 
 size_t FoldedKeys::memoryBytes() const

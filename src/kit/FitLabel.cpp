@@ -33,17 +33,11 @@ void FitLabel::setShrinkLimit(qreal limit)
 
 const FitLabel::Fit& FitLabel::fit() const
 {
-    Fit present{text(), font(), contentsRect().width(), margin(), indent(), frameWidth(), m_shrinkLimit, wordWrap(),
-                textFormat()};
-    const auto same = [&](const Fit& kept) {
-        return kept.text == present.text && kept.font == present.font && kept.width == present.width &&
-               kept.margin == present.margin && kept.indent == present.indent && kept.frame == present.frame &&
-               kept.limit == present.limit && kept.wrap == present.wrap && kept.format == present.format;
-    };
-    if (!m_fit || !same(*m_fit)) {
-        present.shown = fittedFont();
-        present.elided = fittedElided(present.shown);
-        m_fit = std::move(present);
+    Measured present{text(), font(), contentsRect().width(), margin(), indent(), frameWidth(), m_shrinkLimit,
+                     wordWrap(), textFormat()};
+    if (!m_fit || m_fit->measured != present) {
+        const QFont shown = fittedFont();
+        m_fit = Fit{std::move(present), shown, fittedElided(shown)};
     }
     return *m_fit;
 }

@@ -33,7 +33,7 @@ private:
 
     // What the present text needs in the label's font and room: measured again only when one of them changed,
     // not at every paint.
-    struct Fit {
+    struct Measured {
         QString text;
         QFont font;
         int width = 0;
@@ -43,6 +43,10 @@ private:
         qreal limit = 1;
         bool wrap = false;
         Qt::TextFormat format = Qt::AutoText;
+        bool operator==(const Measured&) const = default;
+    };
+    struct Fit {
+        Measured measured;
         QFont shown;
         bool elided = false;
     };

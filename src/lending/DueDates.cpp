@@ -106,22 +106,28 @@ void write(SQLite::Database& db, qint64 loanId, qint64 due)
         throw SQLite::Exception("the loan of the due date does not exist", SQLITE_NOTFOUND);
 }
 
-void forgetLoan(SQLite::Database& db, qint64 loanId)
+namespace {
+
+// Runs deletion with id bound, when the table exists.
+void forget(SQLite::Database& db, const char* deletion, qint64 id)
 {
     if (!stored(db))
         return;
-    SQLite::Statement statement(db, forgetOneLoan);
-    statement.bind(1, static_cast<int64_t>(loanId));
+    SQLite::Statement statement(db, deletion);
+    statement.bind(1, static_cast<int64_t>(id));
     statement.exec();
+}
+
+} // namespace
+
+void forgetLoan(SQLite::Database& db, qint64 loanId)
+{
+    forget(db, forgetOneLoan, loanId);
 }
 
 void forgetBook(SQLite::Database& db, qint64 bookId)
 {
-    if (!stored(db))
-        return;
-    SQLite::Statement statement(db, forgetOneBook);
-    statement.bind(1, static_cast<int64_t>(bookId));
-    statement.exec();
+    forget(db, forgetOneBook, bookId);
 }
 
 void sweep(SQLite::Database& db)

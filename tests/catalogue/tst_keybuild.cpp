@@ -60,6 +60,15 @@ void fill(RecordListModel& model, int rows, int seed)
     model.setRows(std::move(list));
 }
 
+// Fills model and starts the build of its keys, which held keeps until released; searches do not wait for it.
+void startHeldBuild(RecordListModel& model, HeldBuilder& held, int rows)
+{
+    model.setKeyBuilder(held.builder());
+    model.setKeyWait(std::chrono::milliseconds(0));
+    fill(model, rows, 0);
+    model.prepareKeys();
+}
+
 void edit(RecordListModel& model, int edits, QRandomGenerator& random)
 {
     for (int e = 0; e < edits; ++e) {
@@ -114,10 +123,7 @@ void TestKeyBuild::searchesWhileKeysAreBuilt()
     QRandomGenerator random(uint(editsBefore * 7 + editsAfter));
     HeldBuilder held;
     RecordListModel model;
-    model.setKeyBuilder(held.builder());
-    model.setKeyWait(std::chrono::milliseconds(0));
-    fill(model, 60, 0);
-    model.prepareKeys();
+    startHeldBuild(model, held, 60);
     edit(model, editsBefore, random);
     if (searchBefore) {
         compareWithEveryRowFolded(model);
@@ -136,10 +142,7 @@ void TestKeyBuild::newRowsDropTheBuildInFlight()
 {
     HeldBuilder held;
     RecordListModel model;
-    model.setKeyBuilder(held.builder());
-    model.setKeyWait(std::chrono::milliseconds(0));
-    fill(model, 40, 0);
-    model.prepareKeys();
+    startHeldBuild(model, held, 40);
     fill(model, 25, 3);
     QCOMPARE(held.cancelled.load(), 1);
     QCoreApplication::processEvents();
